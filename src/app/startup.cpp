@@ -1,0 +1,54 @@
+#include "app/startup.h"
+
+#include "app/filetypes.h"
+#include "app/winimageviewer.h"
+#include "app/zelvinocr.h"
+#include "platform/errorboundary.h"
+#include "platform/logging.h"
+#include "platform/magicksetup.h"
+
+#include <QMessageBox>
+
+namespace Startup {
+
+void _InitFileTypes()
+{
+    FileTypes1::_Initialize();
+    FileTypeGroup1::_Initialize();
+}
+
+void _NewAppInstance(ZelvinOCR& app)
+{
+    app._x_SetVersionData(3, 5, 0, 0, 3, QStringLiteral("Zelvin Software"),
+                          QStringLiteral("3.5.0.0"), QStringLiteral("Zelvin OCR"));
+}
+
+void _EarlyStartup(ZelvinOCR& app, const char* argv0)
+{
+    _InitFileTypes();
+    _NewAppInstance(app);
+    MagickSetup::initialise(argv0);
+}
+
+void _MakeDefaultView()
+{
+    winImageViewer::instance();
+}
+
+int _Main(ZelvinOCR& app, const char* argv0)
+{
+    try {
+        _EarlyStartup(app, argv0);
+        _MakeDefaultView();
+    } catch (...) {
+        // A failed start-up leaves no window to work in: say why and stop.
+        const QString message = ErrorBoundary::describeCurrentException(
+            QStringLiteral("Zelvin OCR could not start: "));
+        qCCritical(lcApp).noquote() << message;
+        QMessageBox::critical(nullptr, QStringLiteral("Zelvin OCR"), message);
+        return 1;
+    }
+    return app.exec();
+}
+
+} // namespace Startup

@@ -1,0 +1,427 @@
+#include "app/winimageviewer.h"
+
+#include "app/filetypes.h"
+#include "app/zelvinocr.h"
+#include "canvas/customcanvas.h"
+#include "menus/winimageviewermenubar.h"
+#include "platform/anchors.h"
+#include "platform/cnumber.h"
+#include "platform/errorboundary.h"
+#include "platform/errors.h"
+#include "platform/logging.h"
+#include "platform/magickbridge.h"
+#include "platform/magicksetup.h"
+#include "platform/ui.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QUrl>
+#include <Magick++.h>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QFont formFont(int pixelSize)
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+QLabel* makeLabel(QWidget* form, const char* name, const QString& text, QRect geometry,
+                  Qt::Alignment alignment, const QColor& color, int fontSize = 12)
+{
+    auto* label = new QLabel(text, form);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(geometry);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    label->setFont(formFont(fontSize));
+    label->setTextFormat(Qt::PlainText);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+QScrollBar* makeScrollbar(QWidget* form, const char* name, Qt::Orientation orientation, QRect geometry)
+{
+    auto* bar = new QScrollBar(orientation, form);
+    bar->setObjectName(QString::fromLatin1(name));
+    bar->setGeometry(geometry);
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    bar->setSingleStep(1);
+    bar->setPageStep(20);
+    // A new value is reported when the thumb is released, not while it moves.
+    bar->setTracking(false);
+    return bar;
+}
+
+} // namespace
+
+winImageViewer* winImageViewer::instance()
+{
+    bool created = false;
+    winImageViewer* window = SharedInstance<winImageViewer>::instance(&created);
+    if (created) {
+        window->show();
+        window->Event_Opening();
+    }
+    return window;
+}
+
+winImageViewer::winImageViewer()
+{
+    Layout();
+    CreateControls();
+}
+
+void winImageViewer::Layout()
+{
+    m_menuBar = winImageViewerMenuBar::build(this);
+    setMenuBar(m_menuBar);
+    setWindowTitle(QStringLiteral("Zelvin Image Viewer"));
+
+    m_form = new QWidget(this);
+    m_form->setObjectName(QStringLiteral("form"));
+    m_form->setMinimumSize(678, 64);
+    m_form->setMaximumSize(32000, 32000);
+    setCentralWidget(m_form);
+    // The form's sizes are those of the content area, below the menu bar.
+    resize(kFormWidth, kFormHeight + m_menuBar->sizeHint().height());
+}
+
+void winImageViewer::CreateControls()
+{
+    QWidget* form = m_form;
+    form->resize(kFormWidth, kFormHeight);
+    const QColor black(0, 0, 0);
+
+    sldZoom = new QSlider(Qt::Horizontal, form);
+    sldZoom->setObjectName(QStringLiteral("sldZoom"));
+    sldZoom->setGeometry(63, 3, 529, 28);
+    sldZoom->setRange(2, 500);
+    sldZoom->setValue(100);
+    sldZoom->setSingleStep(1);
+    sldZoom->setPageStep(20);
+    sldZoom->setTracking(true);
+    sldZoom->setTickPosition(QSlider::NoTicks);
+
+    lblZoom = makeLabel(form, "lblZoom", QStringLiteral("100%"), {604, 0, 36, 20}, Qt::AlignLeft, black);
+
+    btnSet1to1 = new QPushButton(QStringLiteral("Set to 100%"), form);
+    btnSet1to1->setObjectName(QStringLiteral("btnSet1to1"));
+    btnSet1to1->setGeometry(652, 2, 80, 22);
+    btnSet1to1->setFont(formFont(12));
+    btnSet1to1->setAutoDefault(false);
+    btnSet1to1->setDefault(false);
+    btnSet1to1->setFocusPolicy(Qt::NoFocus);
+
+    lblWorking = makeLabel(form, "lblWorking", QStringLiteral("Working"), {798, 635, 66, 20},
+                           Qt::AlignHCenter, QColor(255, 0, 0), 15);
+    lblWorking->setVisible(false);
+
+    Canvas1 = new CustomCanvas(form);
+    Canvas1->setObjectName(QStringLiteral("Canvas1"));
+    Canvas1->setGeometry(0, 32, 850, 587);
+    Canvas1->setFocusPolicy(Qt::StrongFocus);
+    Canvas1->MaxZoom = 40.0;
+    Canvas1->MinZoom = 0.2;
+    Canvas1->setZoomFactor(0.0); // the form's value; outside the range, so the zoom stays 1.0
+
+    lblStatusLine = makeLabel(form, "lblStatusLine", QStringLiteral("Pixel Position X = , Y = "),
+                              {8, 639, 342, 20}, Qt::AlignLeft, black);
+    hScrollbar = makeScrollbar(form, "hScrollbar", Qt::Horizontal, {0, 619, 850, 17});
+    vScrollbar = makeScrollbar(form, "vScrollbar", Qt::Vertical, {849, 32, 17, 584});
+    lblZoomTitle = makeLabel(form, "lblZoomTitle", QStringLiteral("Zoom:"), {10, 0, 41, 20}, Qt::AlignRight, black);
+
+    popMouseAction = new QComboBox(form);
+    popMouseAction->setObjectName(QStringLiteral("popMouseAction"));
+    popMouseAction->setGeometry(744, 2, 120, 22);
+    popMouseAction->setFont(formFont(12));
+    popMouseAction->setFocusPolicy(Qt::NoFocus);
+    popMouseAction->addItems({QStringLiteral("Drag"), QStringLiteral("Select"), QStringLiteral("Crosshairs Only"),
+                              QStringLiteral("Draw Ruler"), QStringLiteral("Draw Protractor"),
+                              QStringLiteral("Get Pixel Row"), QStringLiteral("Get Pixel Column")});
+    popMouseAction->setCurrentIndex(2);
+
+    lblAnnotationColor = makeLabel(form, "lblAnnotationColor", QStringLiteral("Annotation Color = Red"),
+                                   {591, 639, 195, 20}, Qt::AlignLeft, black);
+    lblHeightWidth = makeLabel(form, "lblHeightWidth", QStringLiteral("Width:  Height:"),
+                               {362, 639, 217, 20}, Qt::AlignLeft, black);
+
+    // Lay the stacking order so the busy label shows above the labels it overlaps.
+    lblWorking->raise();
+
+    using A = Anchors;
+    m_anchors = new Anchors(form, QSize(kFormWidth, kFormHeight));
+    m_anchors->add(sldZoom, A::Left | A::Top | A::Right);
+    m_anchors->add(lblZoom, A::Top | A::Right);
+    m_anchors->add(btnSet1to1, A::Top | A::Right);
+    m_anchors->add(lblWorking, A::Right | A::Bottom);
+    m_anchors->add(Canvas1, A::Left | A::Top | A::Right | A::Bottom);
+    m_anchors->add(lblStatusLine, A::Left | A::Right | A::Bottom);
+    m_anchors->add(hScrollbar, A::Left | A::Right | A::Bottom);
+    m_anchors->add(vScrollbar, A::Top | A::Right | A::Bottom);
+    m_anchors->add(lblZoomTitle, A::Left | A::Top);
+    m_anchors->add(popMouseAction, A::Top | A::Right);
+    m_anchors->add(lblAnnotationColor, A::Right | A::Bottom);
+    m_anchors->add(lblHeightWidth, A::Right | A::Bottom);
+    connect(m_anchors, &Anchors::applied, this, &winImageViewer::Event_Resizing);
+
+    // Handlers are attached after the starting values, so those run no handler.
+    connect(sldZoom, &QSlider::valueChanged, this, &winImageViewer::sldZoom_ValueChanged);
+    connect(btnSet1to1, &QPushButton::clicked, this, &winImageViewer::btnSet1to1_Pressed);
+    connect(hScrollbar, &QScrollBar::valueChanged, this, &winImageViewer::hScrollbar_ValueChanged);
+    connect(vScrollbar, &QScrollBar::valueChanged, this, &winImageViewer::vScrollbar_ValueChanged);
+}
+
+QAction* winImageViewer::menuItem(const QString& name, int index) const
+{
+    QAction* item = winImageViewerMenuBar::find(m_menuBar, name, index);
+    if (!item)
+        throw NilObjectError(QStringLiteral("No menu item named ") + name);
+    return item;
+}
+
+QAction* winImageViewer::FileScanImageWindows() const { return menuItem(QStringLiteral("FileScanImageWindows")); }
+QAction* winImageViewer::FileCameraCapture() const { return menuItem(QStringLiteral("FileCameraCapture")); }
+QAction* winImageViewer::UntitledSeparator9() const { return menuItem(QStringLiteral("UntitledSeparator9")); }
+QAction* winImageViewer::FilePrint() const { return menuItem(QStringLiteral("FilePrint")); }
+QAction* winImageViewer::FileSave() const { return menuItem(QStringLiteral("FileSave")); }
+QAction* winImageViewer::FileSaveAs() const { return menuItem(QStringLiteral("FileSaveAs")); }
+QAction* winImageViewer::FileExporttoPDF() const { return menuItem(QStringLiteral("FileExporttoPDF")); }
+QAction* winImageViewer::FileReload() const { return menuItem(QStringLiteral("FileReload")); }
+QAction* winImageViewer::EditPasteSelection() const { return menuItem(QStringLiteral("EditPasteSelection")); }
+QAction* winImageViewer::EditCopyImage() const { return menuItem(QStringLiteral("EditCopyImage")); }
+QAction* winImageViewer::EditCopySelection() const { return menuItem(QStringLiteral("EditCopySelection")); }
+QAction* winImageViewer::EditUndo() const { return menuItem(QStringLiteral("EditUndo")); }
+QAction* winImageViewer::EditCropToSelection() const { return menuItem(QStringLiteral("EditCropToSelection")); }
+
+QString winImageViewer::sizeText(int width, int height)
+{
+    return QStringLiteral("Width: ") + cnum::text(width) + QStringLiteral(", Height: ") + cnum::text(height);
+}
+
+QImage winImageViewer::promptPicture(int width, int height)
+{
+    // A view without room still gets a picture: never a 0-size one.
+    width = std::clamp(width, 1, MagickSetup::kMaxSide);
+    height = std::clamp(height, 1, MagickSetup::kMaxSide);
+    QImage picture(width, height, QImage::Format_ARGB32);
+    picture.fill(QColor(255, 255, 255));
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setPen(QColor(255, 0, 0));
+    QFont font = painter.font();
+    font.setPixelSize(30);
+    painter.setFont(font);
+    const double middle = height * 0.5;
+    painter.drawText(QPointF(20, middle), QStringLiteral("Load an image or"));
+    painter.drawText(QPointF(20, middle + 30), QStringLiteral("drag-n-drop an image here."));
+    return picture;
+}
+
+void winImageViewer::Event_Opening()
+{
+    Threshhold = 50;
+    mypict = promptPicture(Canvas1->width(), Canvas1->height());
+    // Drops reach the program only through the image view.
+    Canvas1->setAcceptDrops(true);
+    WindowTitles = QStringLiteral("Zelvin OCR");
+    setWindowTitle(WindowTitles);
+    Canvas1->setPic(mypict);
+    ImageWidth = mypict.width();
+    ImageHeight = mypict.height();
+    lblHeightWidth->setText(sizeText(mypict.width(), mypict.height()));
+    ImageIsNotLoaded();
+    FileScanImageWindows()->setVisible(true);
+    FileCameraCapture()->setVisible(true);
+    UntitledSeparator9()->setVisible(true);
+    FilePrint()->setVisible(true);
+    CommandLineLoad();
+}
+
+void winImageViewer::Event_Closing()
+{
+    // Closing the main window ends the program, whatever else is open.
+    QCoreApplication::exit(0);
+}
+
+void winImageViewer::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        Event_Closing();
+}
+
+void winImageViewer::Event_Resizing()
+{
+    UpdateScrollbars();
+    Canvas1->update();
+}
+
+void winImageViewer::UpdateScrollbars()
+{
+    if (mypict.isNull())
+        return;
+    const double zoom = Canvas1->ZoomFactor();
+    const auto range = [](double value) {
+        // Truncated toward zero; a picture smaller than the view scrolls nowhere.
+        return std::max(0, static_cast<int>(std::clamp(value, -2.0e9, 2.0e9)));
+    };
+    hScrollbar->setMaximum(range(zoom * mypict.width() - Canvas1->width()));
+    vScrollbar->setMaximum(range(zoom * mypict.height() - Canvas1->height()));
+}
+
+void winImageViewer::ImageIsLoaded()
+{
+    for (QAction* item : {FileSave(), FileSaveAs(), FileExporttoPDF(), FileReload(), FilePrint(),
+                          EditPasteSelection(), EditCopyImage(), EditCopySelection(), EditUndo(),
+                          EditCropToSelection()})
+        item->setEnabled(true);
+}
+
+void winImageViewer::ImageIsNotLoaded()
+{
+    for (QAction* item : {FileSave(), FileSaveAs(), FileExporttoPDF(), FileReload(), FilePrint(),
+                          EditPasteSelection(), EditCopyImage(), EditCopySelection(), EditUndo(),
+                          EditCropToSelection()})
+        item->setEnabled(false);
+}
+
+void winImageViewer::WorkingOn()
+{
+    lblWorking->setVisible(true);
+    repaint();
+}
+
+void winImageViewer::WorkingOff()
+{
+    lblWorking->setVisible(false);
+    repaint();
+}
+
+bool winImageViewer::runCommand(const std::function<void()>& body, const QString& errorPrefix)
+{
+    // Pictures share their pixels until written, so keeping the state is cheap.
+    const QImage savedPict = mypict;
+    const QImage savedUndo = UndoMypict;
+    const QImage savedHisto = HistoResult;
+    const QString savedOriginal = OriginalFile;
+    const QString savedF = f;
+    const qint64 savedWidth = ImageWidth;
+    const qint64 savedHeight = ImageHeight;
+    const quint32 savedDepth = ImageBitDepth;
+    const QString savedTitle = windowTitle();
+    const QString savedSize = lblHeightWidth->text();
+    return ErrorBoundary::run(body, errorPrefix, [&] {
+        mypict = savedPict;
+        UndoMypict = savedUndo;
+        HistoResult = savedHisto;
+        OriginalFile = savedOriginal;
+        f = savedF;
+        ImageWidth = savedWidth;
+        ImageHeight = savedHeight;
+        ImageBitDepth = savedDepth;
+        setWindowTitle(savedTitle);
+        lblHeightWidth->setText(savedSize);
+        UpdateScrollbars();
+        Canvas1->update();
+        WorkingOff();
+    });
+}
+
+void winImageViewer::setDocumentTitle(const QString& fileName)
+{
+    setWindowTitle(WindowTitles + QStringLiteral(" - Image Name = ") + fileName);
+}
+
+void winImageViewer::CommandLineLoad()
+{
+    const QStringList& arguments = App()->documentArguments;
+    if (arguments.isEmpty())
+        return;
+    const QString argument = arguments.first();
+    if (argument.isEmpty()) {
+        qCInfo(lcDocument) << "No file path provided in command line arguments";
+        return;
+    }
+    // Only a local file is opened; a URL is never handed to the image library.
+    const QUrl url(argument);
+    if (url.isValid() && !url.scheme().isEmpty() && url.scheme().size() > 1 && !url.isLocalFile()) {
+        qCWarning(lcDocument).noquote() << "Error opening file: not a local file:" << argument;
+        Ui::instance().message(QStringLiteral("Failed to load image."), this);
+        return;
+    }
+    const QString path = url.isLocalFile() ? url.toLocalFile() : QFileInfo(argument).absoluteFilePath();
+
+    WorkingOn();
+    MagickBridge::Loaded loaded;
+    try {
+        loaded = MagickBridge::readFile(path);
+    } catch (const UserError& e) {
+        WorkingOff();
+        Ui::instance().message(e.message(), this);
+        return;
+    } catch (const std::bad_alloc&) {
+        WorkingOff();
+        qCWarning(lcDocument) << "Runtime error: out of memory";
+        Ui::instance().message(QStringLiteral("Failed to load image."), this);
+        return;
+    } catch (const std::exception& e) {
+        WorkingOff();
+        qCWarning(lcDocument).noquote() << "Error opening file:" << e.what();
+        Ui::instance().message(QStringLiteral("Failed to load image."), this);
+        return;
+    }
+    mypict = loaded.picture;
+    ImageBitDepth = loaded.depth;
+    OriginalFile = path;
+    ImageWidth = mypict.width();
+    ImageHeight = mypict.height();
+    setDocumentTitle(QFileInfo(path).fileName());
+    lblHeightWidth->setText(sizeText(mypict.width(), mypict.height()));
+    sldZoom->setValue(101);
+    sldZoom->setValue(100);
+    UpdateScrollbars();
+    Canvas1->update();
+    ImageIsLoaded();
+    WorkingOff();
+}
+
+void winImageViewer::sldZoom_ValueChanged()
+{
+    Canvas1->setZoomFactor(sldZoom->value() / 100.0);
+    UpdateScrollbars();
+    Canvas1->update();
+    lblZoom->setText(QString::number(Canvas1->ZoomFactor() * 100.0, 'g', 7) + QLatin1Char('%'));
+}
+
+void winImageViewer::btnSet1to1_Pressed()
+{
+    sldZoom->setValue(100);
+}
+
+void winImageViewer::hScrollbar_ValueChanged()
+{
+    scrollOffsetX = hScrollbar->value();
+    Canvas1->update();
+}
+
+void winImageViewer::vScrollbar_ValueChanged()
+{
+    scrollOffsetY = vScrollbar->value();
+    Canvas1->update();
+}

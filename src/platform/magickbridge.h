@@ -1,0 +1,25 @@
+#pragma once
+#include <QImage>
+#include <QString>
+
+namespace Magick {
+class Image;
+}
+
+// The one crossing between GraphicsMagick and the program's pictures
+// (QImage::Format_ARGB32). Pixels move in one bulk transfer each way.
+namespace MagickBridge {
+
+QImage toQImage(const Magick::Image& image);
+Magick::Image fromQImage(const QImage& picture);
+
+struct Loaded {
+    QImage picture;
+    unsigned depth = 0; // the bit depth the library reports for the file
+};
+
+// Reads a local picture file. Throws Magick::Exception when the file is no
+// readable picture, UserError when it is larger than the program accepts.
+Loaded readFile(const QString& path);
+
+} // namespace MagickBridge

@@ -1,0 +1,40 @@
+#pragma once
+#include <QString>
+
+// GraphicsMagick is set up once so that reading a picture can never fetch a
+// URL, start a program, or open any file but the one being read, and so that a
+// decompression bomb fails with an error instead of eating memory or disk.
+namespace MagickSetup {
+
+inline constexpr int kMaxSide = 32767;
+// Pixels of one picture that the library may hold (16-bit channels: 8 bytes each).
+inline constexpr qint64 kPixelBudget = 256LL * 1024 * 1024;
+inline constexpr qint64 kMemoryBudget = 3LL * 1024 * 1024 * 1024;
+
+// Idempotent; the first call does the work.
+void initialise(const char* argv0 = nullptr);
+
+// While a permit lives, the library may read (or write) exactly that file.
+class ReadPermit {
+public:
+    explicit ReadPermit(const QString& path);
+    ~ReadPermit();
+    ReadPermit(const ReadPermit&) = delete;
+    ReadPermit& operator=(const ReadPermit&) = delete;
+
+private:
+    QString m_path;
+};
+
+class WritePermit {
+public:
+    explicit WritePermit(const QString& path);
+    ~WritePermit();
+    WritePermit(const WritePermit&) = delete;
+    WritePermit& operator=(const WritePermit&) = delete;
+
+private:
+    QString m_path;
+};
+
+} // namespace MagickSetup

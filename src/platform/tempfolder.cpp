@@ -1,0 +1,23 @@
+#include "platform/tempfolder.h"
+
+#include "platform/errors.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace TempFolder {
+
+QString path()
+{
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/zelvin-ocr-XXXXXX"));
+    if (!dir.isValid())
+        throw UserError(QStringLiteral("Cannot create a temporary folder: ") + dir.errorString());
+    return dir.path();
+}
+
+QString filePath(const QString& name)
+{
+    return QDir(path()).filePath(name);
+}
+
+} // namespace TempFolder

@@ -1,0 +1,12 @@
+#pragma once
+#include <QString>
+
+// The program's private temporary folder (mode 0700), made on first use and
+// removed when the process ends. Fixed-name temporary files live here, never
+// in a shared folder.
+namespace TempFolder {
+
+QString path();
+QString filePath(const QString& name);
+
+} // namespace TempFolder

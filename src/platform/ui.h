@@ -1,0 +1,57 @@
+#pragma once
+#include <QColor>
+#include <QString>
+#include <QUrl>
+#include <memory>
+#include <optional>
+
+class QPrinter;
+class QWidget;
+
+// Every question the program puts to the user, and every outside service it
+// hands a request to, goes through this one service. The program installs the
+// Qt implementation; tests install a scripted one.
+class Ui {
+public:
+    virtual ~Ui() = default;
+
+    static Ui& instance();
+    // Replaces the service; returns the one that was installed before.
+    static std::unique_ptr<Ui> install(std::unique_ptr<Ui> ui);
+
+    // A modal message box with an OK button. The text is always plain text.
+    virtual void message(const QString& text, QWidget* parent = nullptr) = 0;
+
+    // File dialogs: the chosen local path, or an empty string when cancelled.
+    // filter is a QFileDialog filter list (entries separated by ";;").
+    virtual QString openFileName(QWidget* parent, const QString& caption,
+                                 const QString& directory, const QString& filter) = 0;
+    virtual QString saveFileName(QWidget* parent, const QString& caption,
+                                 const QString& suggestedPath, const QString& filter) = 0;
+
+    // The colour picker: the chosen colour, or nothing when cancelled.
+    virtual std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial,
+                                              const QString& title) = 0;
+
+    // Printer set-up and printer choice; false when cancelled.
+    virtual bool pageSetup(QPrinter& printer, QWidget* parent) = 0;
+    virtual bool printDialog(QPrinter& printer, QWidget* parent) = 0;
+
+    // Opens a web page in the system browser.
+    virtual bool openUrl(const QUrl& url) = 0;
+};
+
+// The real dialogs.
+class QtUi : public Ui {
+public:
+    void message(const QString& text, QWidget* parent) override;
+    QString openFileName(QWidget* parent, const QString& caption,
+                         const QString& directory, const QString& filter) override;
+    QString saveFileName(QWidget* parent, const QString& caption,
+                         const QString& suggestedPath, const QString& filter) override;
+    std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial,
+                                      const QString& title) override;
+    bool pageSetup(QPrinter& printer, QWidget* parent) override;
+    bool printDialog(QPrinter& printer, QWidget* parent) override;
+    bool openUrl(const QUrl& url) override;
+};

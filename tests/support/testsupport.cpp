@@ -1,0 +1,53 @@
+#include "testsupport.h"
+
+#include "app/startup.h"
+#include "app/winimageviewer.h"
+
+namespace TestSupport {
+namespace {
+ScriptedUi* g_ui = nullptr;
+}
+
+ScriptedUi& ui()
+{
+    return *g_ui;
+}
+
+void resetUi()
+{
+    *g_ui = ScriptedUi();
+}
+
+winImageViewer* freshMainWindow(const QStringList& arguments)
+{
+    if (winImageViewer* old = SharedInstance<winImageViewer>::existing()) {
+        old->close();
+        delete old; // close() defers the delete; a test wants it gone now
+    }
+    App()->documentArguments = arguments;
+    return winImageViewer::instance();
+}
+
+QString writePicture(const QString& path, const QImage& picture)
+{
+    if (!picture.save(path))
+        qFatal("cannot write test picture %s", qPrintable(path));
+    return path;
+}
+
+int run(int argc, char** argv, QObject* test)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ZelvinOCR app(argc, argv);
+    auto scripted = std::make_unique<ScriptedUi>();
+    g_ui = scripted.get();
+    Ui::install(std::move(scripted));
+    Startup::_EarlyStartup(app, argv[0]);
+    const int rc = QTest::qExec(test, argc, argv);
+    if (winImageViewer* window = SharedInstance<winImageViewer>::existing())
+        delete window;
+    return rc;
+}
+
+} // namespace TestSupport

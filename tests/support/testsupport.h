@@ -1,0 +1,37 @@
+#pragma once
+#include "app/zelvinocr.h"
+#include "platform/scriptedui.h"
+
+#include <QImage>
+#include <QString>
+#include <QtTest>
+#include <memory>
+
+class winImageViewer;
+
+namespace TestSupport {
+
+// The scripted Ui installed for the whole test run.
+ScriptedUi& ui();
+// Clears what the scripted Ui recorded and queued.
+void resetUi();
+
+// Closes the main window if one is open, then opens a fresh one that reads
+// arguments as its command line.
+winImageViewer* freshMainWindow(const QStringList& arguments = {});
+
+// Writes a picture file through Qt (png, jpg, bmp by suffix) and returns its path.
+QString writePicture(const QString& path, const QImage& picture);
+
+// Runs a test object under the real application object, started as the program
+// starts, with the scripted Ui installed.
+int run(int argc, char** argv, QObject* test);
+
+} // namespace TestSupport
+
+#define ZELVIN_TEST_MAIN(TestClass)                         \
+    int main(int argc, char** argv)                         \
+    {                                                       \
+        TestClass test;                                     \
+        return TestSupport::run(argc, argv, &test);         \
+    }
