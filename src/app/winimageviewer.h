@@ -107,7 +107,25 @@ public:
     QLabel* lblAnnotationColor = nullptr;
     QLabel* lblHeightWidth = nullptr;
 
-    // ---- Menu items, found by name on this window's bar ----
+    // ---- Window events (app/winimageviewer.cpp) ----
+    void Event_Opening();
+    void Event_Closing();
+    void Event_Resizing();
+
+    // Runs a command so that no failure escapes: a failure is reported, the
+    // busy label hidden, and the document left exactly as it was before.
+    bool runCommand(const std::function<void()>& body,
+                    const QString& errorPrefix = QStringLiteral("Error processing image: "));
+
+    // "Width: 850, Height: 587"
+    static QString sizeText(int width, int height);
+    // The prompt picture shown before any picture is loaded.
+    static QImage promptPicture(int width, int height);
+
+    static constexpr int kFormWidth = 870;
+    static constexpr int kFormHeight = 660;
+
+    // ---- Menu items, found by name on this window's bar (menus/) ----
     QAction* menuItem(const QString& name, int index = -1) const;
     QAction* FileScanImageWindows() const;
     QAction* FileCameraCapture() const;
@@ -123,37 +141,19 @@ public:
     QAction* EditUndo() const;
     QAction* EditCropToSelection() const;
 
-    // ---- Window events ----
-    void Event_Opening();
-    void Event_Closing();
-    void Event_Resizing();
-
-    // ---- Shared operations ----
+    // ---- Image view and canvas tools (canvas/mainwindowview.cpp) ----
     void UpdateScrollbars();
     void ImageIsLoaded();
     void ImageIsNotLoaded();
     void WorkingOn();
     void WorkingOff();
-    void CommandLineLoad();
-
-    // Runs a command so that no failure escapes: a failure is reported, the
-    // busy label hidden, and the document left exactly as it was before.
-    bool runCommand(const std::function<void()>& body,
-                    const QString& errorPrefix = QStringLiteral("Error processing image: "));
-
-    // ---- Control handlers ----
     void sldZoom_ValueChanged();
     void btnSet1to1_Pressed();
     void hScrollbar_ValueChanged();
     void vScrollbar_ValueChanged();
 
-    // "Width: 850, Height: 587"
-    static QString sizeText(int width, int height);
-    // The prompt picture shown before any picture is loaded.
-    static QImage promptPicture(int width, int height);
-
-    static constexpr int kFormWidth = 870;
-    static constexpr int kFormHeight = 660;
+    // ---- Document commands (document/) ----
+    void CommandLineLoad();
 
 protected:
     winImageViewer();
@@ -162,7 +162,7 @@ protected:
 private:
     void Layout();
     void CreateControls();
-    void setDocumentTitle(const QString& fileName);
+    void setDocumentTitle(const QString& fileName); // document/
 
     QWidget* m_form = nullptr;
     Anchors* m_anchors = nullptr;
