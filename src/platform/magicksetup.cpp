@@ -83,7 +83,6 @@ void initialise(const char* argv0)
     g_tempDir = canonical(TempFolder::path());
     // The library's own temporary copies go to the private folder.
     qputenv("MAGICK_TMPDIR", QFile::encodeName(g_tempDir));
-    qputenv("TMPDIR", QFile::encodeName(g_tempDir));
 
     Magick::InitializeMagick(argv0);
     MagickLib::MagickSetConfirmAccessHandler(confirmAccess);

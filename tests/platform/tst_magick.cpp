@@ -1,0 +1,218 @@
+#include "testsupport.h"
+
+#include "platform/errors.h"
+#include "platform/magickbridge.h"
+#include "platform/magicksetup.h"
+
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <Magick++.h>
+
+namespace {
+
+QStringList g_log;
+QtMessageHandler g_previous = nullptr;
+
+void collect(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (context.category && QByteArray(context.category) == "zelvin.magick")
+        g_log << text;
+    g_previous(type, context, text);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+quint32 crc32(const QByteArray& data)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (char c : data) {
+        crc ^= static_cast<quint8>(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray pngChunk(const char* type, const QByteArray& data)
+{
+    QByteArray out(4, '\0');
+    qToBigEndian<quint32>(data.size(), out.data());
+    const QByteArray body = QByteArray(type) + data;
+    QByteArray crc(4, '\0');
+    qToBigEndian<quint32>(crc32(body), crc.data());
+    return out + body + crc;
+}
+
+// A valid greyscale 1-bit PNG of the given size whose pixels are all black:
+// tiny on disk, whatever it declares.
+QByteArray declaredPng(quint32 width, quint32 height)
+{
+    QByteArray ihdr(13, '\0');
+    qToBigEndian<quint32>(width, ihdr.data());
+    qToBigEndian<quint32>(height, ihdr.data() + 4);
+    ihdr[8] = 1; // bit depth
+    ihdr[9] = 0; // greyscale
+    const qsizetype rowBytes = 1 + (width + 7) / 8;
+    const QByteArray raw(rowBytes * height, '\0');
+    const QByteArray idat = qCompress(raw, 9).mid(4); // drop Qt's length prefix: a plain zlib stream
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IDAT", idat)
+        + pngChunk("IEND", {});
+}
+
+bool hasRed(const QImage& picture)
+{
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            if (qRed(p) > 200 && qGreen(p) < 50 && qBlue(p) < 50 && qAlpha(p) > 200)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+class MagickTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_secret;
+
+private slots:
+    void initTestCase()
+    {
+        g_previous = qInstallMessageHandler(collect);
+        QImage secret(10, 10, QImage::Format_ARGB32);
+        secret.fill(QColor(255, 0, 0));
+        m_secret = TestSupport::writePicture(m_dir.filePath("secret.png"), secret);
+    }
+
+    void cleanupTestCase() { qInstallMessageHandler(g_previous); }
+
+    void init() { g_log.clear(); }
+
+    void picturesCrossIntact()
+    {
+        QImage picture(7, 5, QImage::Format_ARGB32);
+        picture.fill(QColor(1, 2, 3));
+        picture.setPixel(0, 0, qRgba(255, 128, 0, 255));
+        picture.setPixel(6, 4, qRgba(10, 20, 30, 40)); // not premultiplied
+        QCOMPARE(MagickBridge::toQImage(MagickBridge::fromQImage(picture)), picture);
+
+        const QString path = TestSupport::writePicture(m_dir.filePath("small.png"), picture);
+        const MagickBridge::Loaded loaded = MagickBridge::readFile(path);
+        QCOMPARE(loaded.picture.format(), QImage::Format_ARGB32);
+        QCOMPARE(loaded.picture, picture);
+        QCOMPARE(loaded.depth, 8u);
+    }
+
+    void opaquePicturesReadOpaque()
+    {
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(QColor(9, 99, 199));
+        const QString path = TestSupport::writePicture(m_dir.filePath("opaque.jpg"), picture);
+        const QImage read = MagickBridge::readFile(path).picture;
+        QCOMPARE(qAlpha(read.pixel(2, 2)), 255);
+    }
+
+    void aPictureCannotOpenAnotherFile()
+    {
+        const QString svg = m_dir.filePath("peek.svg");
+        writeFile(svg, QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                                      "width='10' height='10'><image x='0' y='0' width='10' height='10' xlink:href='%1'/></svg>")
+                           .arg(m_secret).toUtf8());
+        try {
+            const QImage read = MagickBridge::readFile(svg).picture;
+            QVERIFY(!hasRed(read));
+        } catch (const std::exception&) {
+            // refusing the whole picture is as good
+        }
+        QVERIFY2(g_log.join('\n').contains(m_secret), qPrintable(g_log.join('\n')));
+    }
+
+    void aPictureCannotFetchAnAddress()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        const QString url = QStringLiteral("http://127.0.0.1:%1/x.png").arg(server.serverPort());
+        const QString svg = m_dir.filePath("fetch.svg");
+        writeFile(svg, QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                                      "width='10' height='10'><image width='5' height='5' xlink:href='%1'/></svg>")
+                           .arg(url).toUtf8());
+        try {
+            MagickBridge::readFile(svg);
+        } catch (const std::exception&) {
+        }
+        QTest::qWait(50);
+        QVERIFY(!server.hasPendingConnections());
+        QVERIFY2(g_log.join('\n').contains(url), qPrintable(g_log.join('\n')));
+    }
+
+    void aPictureCannotStartAProgram()
+    {
+        const QString ps = m_dir.filePath("page.ps");
+        writeFile(ps, "%!PS\nnewpath 0 0 moveto 10 10 lineto stroke showpage\n");
+        QVERIFY_THROWS_EXCEPTION(std::exception, MagickBridge::readFile(ps));
+        QVERIFY2(g_log.join('\n').contains(QStringLiteral("mode 1")), qPrintable(g_log.join('\n')));
+    }
+
+    void aPlainSvgStillOpens()
+    {
+        const QString svg = m_dir.filePath("plain.svg");
+        writeFile(svg, "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'>"
+                       "<rect width='20' height='10' fill='#0000ff'/></svg>");
+        const QImage read = MagickBridge::readFile(svg).picture;
+        QCOMPARE(read.size(), QSize(20, 10));
+        QCOMPARE(qBlue(read.pixel(10, 5)), 255);
+    }
+
+    void bombsFailInsteadOfEatingMemory_data()
+    {
+        QTest::addColumn<quint32>("width");
+        QTest::addColumn<quint32>("height");
+        QTest::newRow("20000 x 20000") << 20000u << 20000u;
+        QTest::newRow("wider than the limit") << 40000u << 8u;
+        QTest::newRow("one past the largest side") << 32768u << 1u;
+        QTest::newRow("largest sides") << 32767u << 32767u;
+    }
+
+    void bombsFailInsteadOfEatingMemory()
+    {
+        QFETCH(quint32, width);
+        QFETCH(quint32, height);
+        const QString path = m_dir.filePath("bomb.png");
+        writeFile(path, declaredPng(width, height));
+        QVERIFY_THROWS_EXCEPTION(std::exception, MagickBridge::readFile(path));
+    }
+
+    void theLargestSideStillOpens()
+    {
+        const QString path = m_dir.filePath("long.png");
+        writeFile(path, declaredPng(32767, 2));
+        QCOMPARE(MagickBridge::readFile(path).picture.size(), QSize(32767, 2));
+    }
+
+    void oversizeIsToldInWords()
+    {
+        const QString path = m_dir.filePath("wide.png");
+        writeFile(path, declaredPng(32768, 1));
+        try {
+            MagickBridge::readFile(path);
+            QFAIL("an oversize picture was read");
+        } catch (const UserError& e) {
+            QVERIFY(e.message().contains(QStringLiteral("32767")));
+        } catch (const Magick::Exception&) {
+            // the library refused it itself: fine too
+        }
+    }
+};
+
+ZELVIN_TEST_MAIN(MagickTest)
+#include "tst_magick.moc"

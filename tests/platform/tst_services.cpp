@@ -1,0 +1,175 @@
+#include "testsupport.h"
+
+#include "platform/anchors.h"
+#include "platform/cnumber.h"
+#include "platform/errorboundary.h"
+#include "platform/errors.h"
+#include "platform/modaldialog.h"
+#include "platform/sharedinstance.h"
+
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+#include <cmath>
+
+namespace {
+
+class OkDialog : public ModalDialog {
+public:
+    OkDialog()
+    {
+        ok = new QPushButton(QStringLiteral("OK"), this);
+        cancel = new QPushButton(QStringLiteral("Cancel"), this);
+        cancel->move(0, 40);
+        connect(ok, &QPushButton::clicked, this, [this] { confirm(); });
+        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    }
+    QPushButton* ok;
+    QPushButton* cancel;
+};
+
+class Tool : public QWidget, public SharedInstance<Tool> {
+};
+
+// Runs action on the dialog once it is showing modally.
+void whenShown(OkDialog& dialog, std::function<void()> action)
+{
+    QTimer::singleShot(0, &dialog, [&dialog, action] {
+        QTRY_VERIFY(dialog.isVisible());
+        action();
+    });
+}
+
+} // namespace
+
+class ServicesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { TestSupport::resetUi(); }
+
+    void modalResultIsOneOnlyAfterOk_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::addColumn<qint64>("result");
+        QTest::newRow("OK") << 0 << qint64(1);
+        QTest::newRow("Cancel") << 1 << qint64(0);
+        QTest::newRow("Escape") << 2 << qint64(0);
+        QTest::newRow("close box") << 3 << qint64(0);
+    }
+
+    void modalResultIsOneOnlyAfterOk()
+    {
+        QFETCH(int, way);
+        QFETCH(qint64, result);
+        OkDialog dialog;
+        // A result left over from an earlier dialog must not survive.
+        int modalResult = 1;
+        whenShown(dialog, [&dialog, way] {
+            switch (way) {
+            case 0: QTest::mouseClick(dialog.ok, Qt::LeftButton); break;
+            case 1: QTest::mouseClick(dialog.cancel, Qt::LeftButton); break;
+            case 2: QTest::keyClick(&dialog, Qt::Key_Escape); break;
+            default: dialog.close(); break;
+            }
+        });
+        QCOMPARE(dialog.showModal(modalResult), int(result));
+        QCOMPARE(modalResult, int(result));
+    }
+
+    void anchorsPlaceControls_data()
+    {
+        QTest::addColumn<QRect>("design");
+        QTest::addColumn<int>("locks");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QRect>("placed");
+        const QSize grow(970, 760);
+        QTest::newRow("left top stays") << QRect(10, 0, 41, 20) << int(Anchors::Left | Anchors::Top) << grow << QRect(10, 0, 41, 20);
+        QTest::newRow("left right stretches") << QRect(63, 3, 529, 28) << int(Anchors::Left | Anchors::Top | Anchors::Right) << grow << QRect(63, 3, 629, 28);
+        QTest::newRow("right moves") << QRect(604, 0, 36, 20) << int(Anchors::Top | Anchors::Right) << grow << QRect(704, 0, 36, 20);
+        QTest::newRow("all four") << QRect(0, 32, 850, 587) << int(Anchors::Left | Anchors::Top | Anchors::Right | Anchors::Bottom) << grow << QRect(0, 32, 950, 687);
+        QTest::newRow("bottom right moves") << QRect(798, 635, 66, 20) << int(Anchors::Right | Anchors::Bottom) << grow << QRect(898, 735, 66, 20);
+        QTest::newRow("no room shrinks to nothing") << QRect(0, 32, 850, 587) << int(Anchors::Left | Anchors::Top | Anchors::Right | Anchors::Bottom) << QSize(678, 64) << QRect(0, 32, 658, 0);
+    }
+
+    void anchorsPlaceControls()
+    {
+        QFETCH(QRect, design);
+        QFETCH(int, locks);
+        QFETCH(QSize, size);
+        QFETCH(QRect, placed);
+        QCOMPARE(Anchors::place(design, Anchors::Locks(locks), QSize(870, 660), size), placed);
+    }
+
+    void sharedInstanceIsRebuiltAfterClosing()
+    {
+        bool created = false;
+        Tool* first = Tool::instance(&created);
+        QVERIFY(created);
+        QCOMPARE(Tool::instance(&created), first);
+        QVERIFY(!created);
+        QPointer<Tool> watch(first);
+        first->show();
+        first->close();
+        QTRY_VERIFY(watch.isNull());
+        QCOMPARE(Tool::existing(), nullptr);
+        Tool* second = Tool::instance(&created);
+        QVERIFY(created);
+        QVERIFY(second);
+        delete second;
+    }
+
+    void numbersRoundTripInTheCLocale_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 100.0 << "100";
+        QTest::newRow("fraction") << 0.1 << "0.1";
+        QTest::newRow("not quite 128") << 127.99999999999999 << "127.99999999999999";
+        QTest::newRow("negative") << -2.5 << "-2.5";
+    }
+
+    void numbersRoundTripInTheCLocale()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QLocale::setDefault(QLocale(QLocale::German));
+        QCOMPARE(cnum::text(value), text);
+        bool ok = false;
+        QCOMPARE(cnum::toDouble(text, &ok), value);
+        QVERIFY(ok);
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void numbersParseOnlyWholeTexts()
+    {
+        bool ok = true;
+        cnum::toDouble(QStringLiteral("1,5"), &ok);
+        QVERIFY(!ok);
+        cnum::toInt(QStringLiteral("12abc"), &ok);
+        QVERIFY(!ok);
+        QCOMPARE(cnum::toInt(QStringLiteral("-42"), &ok), -42);
+        QVERIFY(ok);
+        QCOMPARE(cnum::text(qint64(1234567)), QStringLiteral("1234567"));
+    }
+
+    void errorBoundaryReportsAndCleansUp()
+    {
+        bool cleaned = false;
+        QVERIFY(!ErrorBoundary::run([] { throw NilObjectError(QStringLiteral("no window")); },
+                                    ErrorBoundary::kProcessingPrefix, [&] { cleaned = true; }));
+        QVERIFY(cleaned);
+        QCOMPARE(TestSupport::ui().messages, QStringList{QStringLiteral("Error processing image: no window")});
+
+        cleaned = false;
+        QVERIFY(ErrorBoundary::run([] {}, ErrorBoundary::kProcessingPrefix, [&] { cleaned = true; }));
+        QVERIFY(!cleaned);
+        QCOMPARE(TestSupport::ui().messages.size(), 1);
+
+        QVERIFY(!ErrorBoundary::run([] { throw 42; }, QStringLiteral("Error saving file: ")));
+        QCOMPARE(TestSupport::ui().messages.last(), QStringLiteral("Error saving file: Unknown error"));
+    }
+};
+
+ZELVIN_TEST_MAIN(ServicesTest)
+#include "tst_services.moc"
