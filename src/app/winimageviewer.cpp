@@ -8,26 +8,20 @@
 #include "platform/cnumber.h"
 #include "platform/errorboundary.h"
 #include "platform/errors.h"
-#include "platform/logging.h"
-#include "platform/magickbridge.h"
 #include "platform/magicksetup.h"
-#include "platform/ui.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
-#include <QUrl>
-#include <Magick++.h>
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -75,6 +69,12 @@ winImageViewer* winImageViewer::instance()
     bool created = false;
     winImageViewer* window = SharedInstance<winImageViewer>::instance(&created);
     if (created) {
+        if (const QScreen* screen = window->screen()) {
+            // First shown centred on the main screen.
+            QRect frame = window->frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            window->move(frame.topLeft());
+        }
         window->show();
         window->Event_Opening();
     }
@@ -123,7 +123,8 @@ void winImageViewer::CreateControls()
     btnSet1to1 = new QPushButton(QStringLiteral("Set to 100%"), form);
     btnSet1to1->setObjectName(QStringLiteral("btnSet1to1"));
     btnSet1to1->setGeometry(652, 2, 80, 22);
-    btnSet1to1->setFont(formFont(12));
+    // The bold 12-pixel face of the form does not fit these two at their sizes.
+    btnSet1to1->setFont(formFont(11));
     btnSet1to1->setAutoDefault(false);
     btnSet1to1->setDefault(false);
     btnSet1to1->setFocusPolicy(Qt::NoFocus);
@@ -149,7 +150,9 @@ void winImageViewer::CreateControls()
     popMouseAction = new QComboBox(form);
     popMouseAction->setObjectName(QStringLiteral("popMouseAction"));
     popMouseAction->setGeometry(744, 2, 120, 22);
-    popMouseAction->setFont(formFont(12));
+    QFont popFont = formFont(11);
+    popFont.setBold(false);
+    popMouseAction->setFont(popFont);
     popMouseAction->setFocusPolicy(Qt::NoFocus);
     popMouseAction->addItems({QStringLiteral("Drag"), QStringLiteral("Select"), QStringLiteral("Crosshairs Only"),
                               QStringLiteral("Draw Ruler"), QStringLiteral("Draw Protractor"),
