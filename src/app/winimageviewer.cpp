@@ -85,6 +85,7 @@ winImageViewer::winImageViewer()
 {
     Layout();
     CreateControls();
+    AddMenuHandlers();
 }
 
 void winImageViewer::Layout()
@@ -188,29 +189,12 @@ void winImageViewer::CreateControls()
     connect(btnSet1to1, &QPushButton::clicked, this, &winImageViewer::btnSet1to1_Pressed);
     connect(hScrollbar, &QScrollBar::valueChanged, this, &winImageViewer::hScrollbar_ValueChanged);
     connect(vScrollbar, &QScrollBar::valueChanged, this, &winImageViewer::vScrollbar_ValueChanged);
+    connect(Canvas1, &CustomCanvas::DropObject, this, &winImageViewer::Canvas1_DropObject);
+    connect(Canvas1, &CustomCanvas::MouseMove, this, &winImageViewer::Canvas1_MouseMove);
+    connect(Canvas1, &CustomCanvas::MouseWheel, this, &winImageViewer::Canvas1_MouseWheel);
+    connect(Canvas1, &CustomCanvas::MouseEnter, this, &winImageViewer::Canvas1_MouseEnter);
+    connect(Canvas1, &CustomCanvas::MouseExit, this, &winImageViewer::Canvas1_MouseExit);
 }
-
-QAction* winImageViewer::menuItem(const QString& name, int index) const
-{
-    QAction* item = winImageViewerMenuBar::find(m_menuBar, name, index);
-    if (!item)
-        throw NilObjectError(QStringLiteral("No menu item named ") + name);
-    return item;
-}
-
-QAction* winImageViewer::FileScanImageWindows() const { return menuItem(QStringLiteral("FileScanImageWindows")); }
-QAction* winImageViewer::FileCameraCapture() const { return menuItem(QStringLiteral("FileCameraCapture")); }
-QAction* winImageViewer::UntitledSeparator9() const { return menuItem(QStringLiteral("UntitledSeparator9")); }
-QAction* winImageViewer::FilePrint() const { return menuItem(QStringLiteral("FilePrint")); }
-QAction* winImageViewer::FileSave() const { return menuItem(QStringLiteral("FileSave")); }
-QAction* winImageViewer::FileSaveAs() const { return menuItem(QStringLiteral("FileSaveAs")); }
-QAction* winImageViewer::FileExporttoPDF() const { return menuItem(QStringLiteral("FileExporttoPDF")); }
-QAction* winImageViewer::FileReload() const { return menuItem(QStringLiteral("FileReload")); }
-QAction* winImageViewer::EditPasteSelection() const { return menuItem(QStringLiteral("EditPasteSelection")); }
-QAction* winImageViewer::EditCopyImage() const { return menuItem(QStringLiteral("EditCopyImage")); }
-QAction* winImageViewer::EditCopySelection() const { return menuItem(QStringLiteral("EditCopySelection")); }
-QAction* winImageViewer::EditUndo() const { return menuItem(QStringLiteral("EditUndo")); }
-QAction* winImageViewer::EditCropToSelection() const { return menuItem(QStringLiteral("EditCropToSelection")); }
 
 QString winImageViewer::sizeText(int width, int height)
 {

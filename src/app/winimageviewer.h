@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/magickbridge.h"
 #include "platform/sharedinstance.h"
 
 class Anchors;
@@ -126,20 +127,14 @@ public:
     static constexpr int kFormHeight = 660;
 
     // ---- Menu items, found by name on this window's bar (menus/) ----
-    QAction* menuItem(const QString& name, int index = -1) const;
-    QAction* FileScanImageWindows() const;
-    QAction* FileCameraCapture() const;
-    QAction* UntitledSeparator9() const;
-    QAction* FilePrint() const;
-    QAction* FileSave() const;
-    QAction* FileSaveAs() const;
-    QAction* FileExporttoPDF() const;
-    QAction* FileReload() const;
-    QAction* EditPasteSelection() const;
-    QAction* EditCopyImage() const;
-    QAction* EditCopySelection() const;
-    QAction* EditUndo() const;
-    QAction* EditCropToSelection() const;
+    // Both throw NilObjectError when the bar has no such item.
+    QAction* menuItem(const QString& name) const;
+    QAction* menuItem(const QString& name, qint64 index) const;
+#include "menus/mainmenu_items.inc"
+
+    // ---- Menu handlers, bound by item name (menus/) ----
+    void AddMenuHandlers();
+#include "menus/mainmenu_handlers.inc"
 
     // ---- Image view and canvas tools (canvas/mainwindowview.cpp) ----
     void UpdateScrollbars();
@@ -151,9 +146,61 @@ public:
     void btnSet1to1_Pressed();
     void hScrollbar_ValueChanged();
     void vScrollbar_ValueChanged();
+    // A picture or a file dropped on the view.
+    void Canvas1_DropObject(const class QMimeData* data);
+    // The pointer read-out: a move over the view with no button held.
+    void Canvas1_MouseMove(qint64 x, qint64 y);
+    // Deltas negative when the wheel turns away from the user; never handles the event.
+    bool Canvas1_MouseWheel(qint64 x, qint64 y, int deltaX, int deltaY);
+    void Canvas1_MouseEnter();
+    void Canvas1_MouseExit();
+    // The picture pixel under a view position (scroll offsets and zoom applied, at least 0).
+    QPoint GetMouseImagePosition(qint64 x, qint64 y) const;
+    // ScanLine becomes the brightness profile of one row (column) of mypict;
+    // empty when there is no such row (column).
+    void GetScanLine(qint64 row);
+    void GetScanColumn(qint64 column);
+    // Loads the file in f after a drop (document/documentload.cpp).
+    void DropLoadingImage();
 
     // ---- Document commands (document/) ----
     void CommandLineLoad();
+    void LoadingImage();
+    void ReloadImage();
+    void SavingImageToOriginal();
+    void SavingImage();
+    // The Edit and Annotation menus.
+    void takeUndoCopy();
+    void ZoomNudge(int firstValue);
+    void ClearSelection();
+    void CopyImageToClipboard();
+    void CopySelectionToClipboard();
+    void PasteImage();
+    void PasteSelectionFromClipboard();
+    void CropToSelection();
+    void UndoLastChange();
+    void CopyWholePictureKeepingUndo();
+    void SetAnnotationColor(const QColor& color, const QString& name);
+    void RemoveProtractor();
+    void RemoveRuler();
+    // The selection in picture pixels; empty without a selection.
+    QRect selectionInPicture() const;
+
+    // ---- Document: print, PDF, info, EXIF, charts (document/) ----
+    // Greatest common divisor of two non-negative numbers (Euclid); a and 0 give a.
+    static qint64 GCD(qint64 a, qint64 b);
+    // Distinct RGB colours (alpha ignored) among every step-th column and row of pic.
+    static qint64 CountUniqueColors(const QImage& pic, qint64 step);
+    // After the barcode generator's OK: mypict goes on view at the zoom from before.
+    void ShowGeneratedBarcode(double zoom);
+
+    // ---- OCR (ocr/) ----
+    // Recognises mypict with an engine language code ("eng", or several joined
+    // by "+") in a new result window.
+    void DoOCR(const QString& code);
+    // Writes mypict as the OCR input "tempimage.png" in the private temporary
+    // folder and points f at it.
+    void CreateTempFile();
 
 protected:
     winImageViewer();
@@ -163,10 +210,17 @@ private:
     void Layout();
     void CreateControls();
     void setDocumentTitle(const QString& fileName); // document/
+    void saveAs(const QString& suggestedPath);       // document/
+    // Makes a decoded file the document; firstZoom 0: the slider goes to 100 only.
+    void adoptPicture(const MagickBridge::Loaded& loaded, const QString& path, int firstZoom,
+                      bool takeFile);                  // document/
 
     QWidget* m_form = nullptr;
     Anchors* m_anchors = nullptr;
     QMenuBar* m_menuBar = nullptr;
     QString f; // the file last chosen, dropped or written; empty: none
+    // OriginalFile names a file the picture was never read from or written to
+    // (a pasted or scanned picture): Save asks before writing there.
+    bool OriginalFileNamedOnly = false;
     qint64 SelectedRow = 0;
 };

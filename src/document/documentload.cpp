@@ -1,6 +1,7 @@
 // Loading a picture into the document.
 #include "app/winimageviewer.h"
 
+#include "app/filetypes.h"
 #include "app/zelvinocr.h"
 #include "canvas/customcanvas.h"
 #include "platform/errors.h"
@@ -12,10 +13,87 @@
 #include <QLabel>
 #include <QSlider>
 #include <QUrl>
+#include <optional>
+
+namespace {
+
+// Reads a picture file for the document. A failure is logged, the busy label
+// hidden and the user told; the result is then empty.
+std::optional<MagickBridge::Loaded> readPicture(winImageViewer* window, const QString& path)
+{
+    try {
+        return MagickBridge::readFile(path);
+    } catch (const UserError& e) {
+        window->WorkingOff();
+        Ui::instance().message(e.message(), window);
+    } catch (const std::bad_alloc&) {
+        window->WorkingOff();
+        qCWarning(lcDocument) << "Runtime error: out of memory";
+        Ui::instance().message(QStringLiteral("Failed to load image."), window);
+    } catch (const std::exception& e) {
+        window->WorkingOff();
+        qCWarning(lcDocument).noquote() << "Error opening file:" << e.what();
+        Ui::instance().message(QStringLiteral("Failed to load image."), window);
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 void winImageViewer::setDocumentTitle(const QString& fileName)
 {
     setWindowTitle(WindowTitles + QStringLiteral(" - Image Name = ") + fileName);
+}
+
+void winImageViewer::adoptPicture(const MagickBridge::Loaded& loaded, const QString& path, int firstZoom,
+                                  bool takeFile)
+{
+    mypict = loaded.picture;
+    ImageBitDepth = loaded.depth;
+    if (takeFile) {
+        OriginalFile = path;
+        OriginalFileNamedOnly = false;
+    }
+    ImageWidth = mypict.width();
+    ImageHeight = mypict.height();
+    setDocumentTitle(QFileInfo(path).fileName());
+    lblHeightWidth->setText(sizeText(mypict.width(), mypict.height()));
+    if (firstZoom > 0)
+        sldZoom->setValue(firstZoom);
+    sldZoom->setValue(100);
+    UpdateScrollbars();
+    Canvas1->update();
+    ImageIsLoaded();
+}
+
+void winImageViewer::LoadingImage()
+{
+    f = Ui::instance().openFileName(this, QStringLiteral("Open"), QString(),
+                                    fileDialogFilter({FileTypes1::LoadAll(), FileTypes1::AllFiles()}));
+    if (f.isEmpty()) {
+        WorkingOff();
+        return;
+    }
+    const QString path = QFileInfo(f).absoluteFilePath();
+    const std::optional<MagickBridge::Loaded> read = readPicture(this, path);
+    if (!read)
+        return;
+    adoptPicture(*read, path, 80, true);
+    WorkingOff();
+}
+
+void winImageViewer::ReloadImage()
+{
+    // A pasted or scanned picture has a name but no file to read back.
+    if (OriginalFile.isEmpty() || OriginalFileNamedOnly) {
+        WorkingOff();
+        return;
+    }
+    const std::optional<MagickBridge::Loaded> read = readPicture(this, OriginalFile);
+    if (!read)
+        return;
+    adoptPicture(*read, OriginalFile, 101, false);
+    WorkingOff();
 }
 
 void winImageViewer::CommandLineLoad()
@@ -38,35 +116,24 @@ void winImageViewer::CommandLineLoad()
     const QString path = url.isLocalFile() ? url.toLocalFile() : QFileInfo(argument).absoluteFilePath();
 
     WorkingOn();
-    MagickBridge::Loaded loaded;
-    try {
-        loaded = MagickBridge::readFile(path);
-    } catch (const UserError& e) {
-        WorkingOff();
-        Ui::instance().message(e.message(), this);
+    const std::optional<MagickBridge::Loaded> read = readPicture(this, path);
+    if (!read)
         return;
-    } catch (const std::bad_alloc&) {
+    adoptPicture(*read, path, 101, true);
+    WorkingOff();
+}
+
+void winImageViewer::DropLoadingImage()
+{
+    if (f.isEmpty()) {
         WorkingOff();
-        qCWarning(lcDocument) << "Runtime error: out of memory";
-        Ui::instance().message(QStringLiteral("Failed to load image."), this);
-        return;
-    } catch (const std::exception& e) {
-        WorkingOff();
-        qCWarning(lcDocument).noquote() << "Error opening file:" << e.what();
-        Ui::instance().message(QStringLiteral("Failed to load image."), this);
         return;
     }
-    mypict = loaded.picture;
-    ImageBitDepth = loaded.depth;
-    OriginalFile = path;
-    ImageWidth = mypict.width();
-    ImageHeight = mypict.height();
-    setDocumentTitle(QFileInfo(path).fileName());
-    lblHeightWidth->setText(sizeText(mypict.width(), mypict.height()));
-    sldZoom->setValue(101);
-    sldZoom->setValue(100);
-    UpdateScrollbars();
-    Canvas1->update();
-    ImageIsLoaded();
+    // f is an absolute local path: the drop handler lets no URL through.
+    const QString path = f;
+    const std::optional<MagickBridge::Loaded> read = readPicture(this, path);
+    if (!read)
+        return;
+    adoptPicture(*read, path, 0, true);
     WorkingOff();
 }

@@ -1,39 +1,24 @@
 #include "menus/winimageviewermenubar.h"
 
+#include "platform/errors.h"
+
 #include <QAction>
 #include <QHash>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSet>
+#include <memory>
 
 namespace {
 
 const QList<MenuItemSpec> kItems = {
-    // File
-    {"FileMenu", "&File", "", true, nullptr, -1},
-    {"FileLoad", "Open", "", true, "FileMenu", -1},
-    {"FileReload", "Reload", "", true, "FileMenu", -1},
-    {"UntitledSeparator5", "-", nullptr, true, "FileMenu", -1},
-    {"FileCameraCapture", "Camera Capture", "", false, "FileMenu", -1},
-    {"FileScanImageWindows", "Scan Image (WIA)", "", false, "FileMenu", -1},
-    {"UntitledSeparator9", "-", nullptr, false, "FileMenu", -1},
-    {"FilePrint", "Print", "", true, "FileMenu", -1},
-    {"FileExporttoPDF", "Export to PDF", "", true, "FileMenu", -1},
-    {"UntitledSeparator0", "-", nullptr, true, "FileMenu", -1},
-    {"FileSave", "Save", "", true, "FileMenu", -1},
-    {"FileSaveAs", "Save As", "", true, "FileMenu", -1},
-    {"UntitledSeparator2", "-", nullptr, true, "FileMenu", -1},
-    {"FileQuit", "E&xit", "", true, "FileMenu", -1},
-    // Edit
-    {"EditMenu", "&Edit", "", true, nullptr, -1},
-    {"EditUndo", "&Undo", "Ctrl+Z", true, "EditMenu", -1},
-    {"EditSeparator1", "-", nullptr, true, "EditMenu", -1},
-    {"EditCopyImage", "Copy &Image", "Ctrl+I", true, "EditMenu", -1},
-    {"EditCopySelection", "&Copy Selection", "Ctrl+C", true, "EditMenu", -1},
-    {"EditPaste", "&Paste Image", "Ctrl+V", true, "EditMenu", -1},
-    {"EditPasteSelection", "Paste Into Selection", "", true, "EditMenu", -1},
-    {"EditSeparator2", "-", nullptr, true, "EditMenu", -1},
-    {"EditCropToSelection", "Crop To Selection", "", true, "EditMenu", -1},
+#define MENU_BAR(name, caption) {#name, caption, "", true, nullptr, -1, MenuItemSpec::Menu},
+#define MENU_SUB(name, parent, caption) {#name, caption, nullptr, true, #parent, -1, MenuItemSpec::Submenu},
+#define MENU_SUB_AT(name, parent, caption, idx) {#name, caption, nullptr, true, #parent, idx, MenuItemSpec::Submenu},
+#define MENU_SEP(name, parent, visible) {#name, "-", nullptr, visible, #parent, -1, MenuItemSpec::Separator},
+#define MENU_CMD(name, parent, caption, shortcut, visible) {#name, caption, shortcut, visible, #parent, -1, MenuItemSpec::Command},
+#define MENU_CMD_AT(name, parent, caption, idx) {#name, caption, "", true, #parent, idx, MenuItemSpec::Command},
+#include "menus/mainmenu_table.inc"
 };
 
 } // namespace
@@ -45,47 +30,68 @@ const QList<MenuItemSpec>& winImageViewerMenuBar::items()
 
 QMenuBar* winImageViewerMenuBar::build(QWidget* parent)
 {
-    auto* bar = new QMenuBar(parent);
-    QSet<QString> holders;
-    for (const MenuItemSpec& item : kItems) {
-        if (item.parent)
-            holders.insert(QString::fromLatin1(item.parent));
-    }
+    return build(parent, kItems);
+}
 
+QMenuBar* winImageViewerMenuBar::build(QWidget* parent, const QList<MenuItemSpec>& items)
+{
+    // Owned here until complete: a failed build leaves no half-made bar behind.
+    auto bar = std::make_unique<QMenuBar>(parent);
     QHash<QString, QMenu*> menus;
-    for (const MenuItemSpec& item : kItems) {
+    for (const MenuItemSpec& item : items) {
         const QString name = QString::fromLatin1(item.name);
         const QString caption = QString::fromUtf8(item.caption);
+        QMenu* holder = nullptr;
+        if (item.kind != MenuItemSpec::Menu) {
+            holder = item.parent ? menus.value(QString::fromLatin1(item.parent)) : nullptr;
+            if (!holder)
+                throw NilObjectError(QStringLiteral("No menu named ") + QString::fromLatin1(item.parent)
+                                     + QStringLiteral(" for the item ") + name);
+        }
+
         QAction* action = nullptr;
-        if (!item.parent || holders.contains(name)) {
-            QMenu* menu = item.parent ? menus.value(QString::fromLatin1(item.parent))->addMenu(caption)
-                                      : bar->addMenu(caption);
+        switch (item.kind) {
+        case MenuItemSpec::Menu:
+        case MenuItemSpec::Submenu: {
+            QMenu* menu = holder ? holder->addMenu(caption) : bar->addMenu(caption);
             menu->setObjectName(name);
             menus.insert(name, menu);
             action = menu->menuAction();
-        } else {
-            QMenu* parentMenu = menus.value(QString::fromLatin1(item.parent));
-            Q_ASSERT(parentMenu);
-            action = caption == QLatin1String("-") ? parentMenu->addSeparator()
-                                                   : parentMenu->addAction(caption);
-            if (item.shortcut && *item.shortcut)
-                action->setShortcut(QKeySequence(QString::fromLatin1(item.shortcut)));
+            break;
+        }
+        case MenuItemSpec::Separator:
+            action = holder->addSeparator();
+            break;
+        case MenuItemSpec::Command:
+            action = holder->addAction(caption);
+            break;
         }
         action->setObjectName(name);
         if (item.index >= 0)
-            action->setProperty("index", item.index);
+            action->setProperty("index", qint64(item.index));
         action->setVisible(item.visible);
+        if (item.shortcut && *item.shortcut)
+            action->setShortcut(QKeySequence(QString::fromLatin1(item.shortcut), QKeySequence::PortableText));
     }
-    return bar;
+    return bar.release();
 }
 
-QAction* winImageViewerMenuBar::find(const QMenuBar* bar, const QString& name, int index)
+QAction* winImageViewerMenuBar::find(const QMenuBar* bar, const QString& name)
 {
-    if (!bar)
+    // Qt takes an empty name as "any child"; no item is nameless.
+    if (!bar || name.isEmpty())
+        return nullptr;
+    return bar->findChild<QAction*>(name);
+}
+
+QAction* winImageViewerMenuBar::find(const QMenuBar* bar, const QString& name, qint64 index)
+{
+    if (!bar || name.isEmpty())
         return nullptr;
     const auto candidates = bar->findChildren<QAction*>(name);
     for (QAction* action : candidates) {
-        if (index < 0 || action->property("index").toInt() == index)
+        const QVariant value = action->property("index");
+        if (value.isValid() && value.toLongLong() == index)
             return action;
     }
     return nullptr;

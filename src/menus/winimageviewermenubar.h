@@ -9,24 +9,32 @@ class QWidget;
 // One item of a menu tree as data: the table drives the items, the lookups by
 // name and the handler binding.
 struct MenuItemSpec {
+    enum Kind { Menu, Submenu, Separator, Command };
+
     const char* name;
-    const char* caption;  // "-" makes a separator
-    const char* shortcut; // nullptr: none
+    const char* caption;  // kept with its '&' access-key marker
+    const char* shortcut; // nullptr: none set (separators, submenus); "": none
     bool visible;
-    const char* parent;   // nullptr: a top-level menu
+    const char* parent;   // nullptr: a menu on the bar
     int index;            // -1: none
+    Kind kind;
 };
 
 // The main window's menu bar. Qt cannot share one bar between windows, so each
 // window that needs it builds its own from the one description.
 class winImageViewerMenuBar {
 public:
+    // Every item, parents before their children, each menu's items in order.
     static const QList<MenuItemSpec>& items();
 
     // Builds the menu tree on a new bar owned by parent. Each QAction carries
     // its item's name as objectName (and its index, if any, as property "index").
+    // Throws NilObjectError, and keeps no partial bar, when a parent is missing.
     static QMenuBar* build(QWidget* parent);
+    static QMenuBar* build(QWidget* parent, const QList<MenuItemSpec>& items);
 
-    // The item of that name (and index, when one is given) on the bar, or nullptr.
-    static QAction* find(const QMenuBar* bar, const QString& name, int index = -1);
+    // The item of that name on the bar (hidden and disabled ones included), or nullptr.
+    static QAction* find(const QMenuBar* bar, const QString& name);
+    // The item of that name that carries that index, or nullptr.
+    static QAction* find(const QMenuBar* bar, const QString& name, qint64 index);
 };

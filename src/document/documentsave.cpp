@@ -1,0 +1,71 @@
+// Writing the document to its file, or to a file the user names.
+#include "app/winimageviewer.h"
+
+#include "app/filetypes.h"
+#include "document/picturewriter.h"
+#include "platform/logging.h"
+#include "platform/ui.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <exception>
+
+void winImageViewer::SavingImageToOriginal()
+{
+    if (OriginalFile.isEmpty()) {
+        WorkingOff();
+        return;
+    }
+    // A picture that came from no file has a name but no file of its own:
+    // replacing whatever sits under that name needs the user's say.
+    if (OriginalFileNamedOnly) {
+        saveAs(OriginalFile);
+        return;
+    }
+    try {
+        PictureWriter::writeFile(PictureWriter::encodeWithLibrary(mypict, OriginalFile), OriginalFile);
+    } catch (const std::exception& e) {
+        qCWarning(lcDocument).noquote() << "save failed:" << OriginalFile << e.what();
+        WorkingOff();
+        Ui::instance().message(QStringLiteral("Error saving file: ") + QString::fromLocal8Bit(e.what()), this);
+        return;
+    }
+    WorkingOff();
+}
+
+void winImageViewer::SavingImage()
+{
+    saveAs(QString());
+}
+
+void winImageViewer::saveAs(const QString& suggestedPath)
+{
+    f = Ui::instance().saveFileName(this, QStringLiteral("Save As"), suggestedPath,
+                                    fileDialogFilter({FileTypes1::SaveAll()}));
+    if (f.isEmpty()) {
+        WorkingOff();
+        return;
+    }
+    const QString path = QFileInfo(f).absoluteFilePath();
+    const bool tiff = PictureWriter::isTiffName(path);
+    try {
+        const QByteArray bytes = tiff ? PictureWriter::encodeTiff(mypict)
+                                      : PictureWriter::encodeWithLibrary(mypict, path);
+        PictureWriter::writeFile(bytes, path);
+    } catch (const std::exception& e) {
+        qCWarning(lcDocument).noquote() << "save as failed:" << path << e.what();
+        WorkingOff();
+        // The document keeps its old name: the new file was never written.
+        Ui::instance().message(tiff ? QStringLiteral("Failed to write file.")
+                                    : QStringLiteral("Error saving file: ") + QString::fromLocal8Bit(e.what()),
+                               this);
+        return;
+    }
+    OriginalFile = path;
+    OriginalFileNamedOnly = false;
+    setDocumentTitle(QFileInfo(path).fileName());
+    ImageWidth = mypict.width();
+    ImageHeight = mypict.height();
+    lblHeightWidth->setText(sizeText(mypict.width(), mypict.height()));
+    WorkingOff();
+}

@@ -1,0 +1,283 @@
+// Printing, PDF export, the Image Info Tools reports and the Help commands.
+#include "app/winimageviewer.h"
+
+#include "app/filetypes.h"
+#include "canvas/customcanvas.h"
+#include "document/documentinfo.h"
+#include "document/winexif.h"
+#include "document/winpdfview.h"
+#include "platform/errors.h"
+#include "platform/logging.h"
+#include "platform/ui.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QUrl>
+#include <stdexcept>
+
+namespace {
+
+const QString kNoInput = QStringLiteral("No input image provided.");
+
+// "#,###" in the user's locale: digit groups even where the locale would omit them.
+QString groupedCount(qint64 n)
+{
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return locale.toString(n);
+}
+
+// The one-page US Letter PDF with the picture at the top left, in memory.
+QByteArray composePdf(const QImage& picture)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setCreator(QStringLiteral("Zelvin OCR"));
+        // 72 dots per inch: one unit of the painter is one point.
+        writer.setResolution(72);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                                         QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw std::runtime_error("the PDF page could not be composed");
+        const QRectF target = DocumentInfo::pdfPlacement(
+            QSizeF(DocumentInfo::kLetterWidth, DocumentInfo::kLetterHeight), picture.size());
+        painter.drawImage(target, picture, QRectF(picture.rect()));
+        if (!painter.end())
+            throw std::runtime_error("the PDF page could not be composed");
+    }
+    return bytes;
+}
+
+// A chosen file name as a local path; anything else is refused.
+QString localTarget(const QString& chosen)
+{
+    const QUrl url(chosen);
+    if (url.isValid() && url.scheme().size() > 1) {
+        if (!url.isLocalFile())
+            throw UserError(QStringLiteral("Only local files can be written: ") + chosen);
+        return url.toLocalFile();
+    }
+    return QFileInfo(chosen).absoluteFilePath();
+}
+
+// Written beside the target and renamed over it: a failure leaves the old file whole.
+void writeFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error(file.errorString().toStdString());
+    if (file.write(bytes) != bytes.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        throw std::runtime_error(error.toStdString());
+    }
+    if (!file.commit())
+        throw std::runtime_error(file.errorString().toStdString());
+}
+
+} // namespace
+
+qint64 winImageViewer::GCD(qint64 a, qint64 b)
+{
+    return DocumentInfo::gcd(a, b);
+}
+
+qint64 winImageViewer::CountUniqueColors(const QImage& pic, qint64 step)
+{
+    return DocumentInfo::countUniqueColors(pic, step);
+}
+
+// ---- File menu ----
+
+bool winImageViewer::_FilePrint_Action()
+{
+    runCommand([this] {
+        if (mypict.isNull())
+            return;
+        // A new set-up each time: nothing is remembered from one print to the next.
+        QPrinter printer(QPrinter::HighResolution);
+        if (!Ui::instance().pageSetup(printer, this))
+            return;
+        if (!Ui::instance().printDialog(printer, this))
+            return;
+        QPainter painter;
+        if (!painter.begin(&printer))
+            throw UserError(QStringLiteral("The printer could not be started."));
+        const QRectF target = DocumentInfo::printPlacement(
+            printer.pageRect(QPrinter::DevicePixel).size(), mypict.size());
+        painter.drawImage(target, mypict, QRectF(mypict.rect()));
+        if (!painter.end())
+            throw UserError(QStringLiteral("The page could not be printed."));
+    });
+    return true;
+}
+
+bool winImageViewer::_FileExporttoPDF_Action()
+{
+    runCommand([this] {
+        if (mypict.isNull()) {
+            Ui::instance().message(kNoInput, this);
+            return;
+        }
+        const QByteArray pdf = composePdf(mypict);
+        const QString chosen = Ui::instance().saveFileName(
+            this, QString(), DocumentInfo::suggestedPdfName(windowTitle()), FileTypes1::Pdf()->filter());
+        if (chosen.isEmpty())
+            return;
+        const QString target = localTarget(chosen);
+        writeFileAtomically(target, pdf);
+        winPDFView* view = winPDFView::instance();
+        view->LoadPDF(target);
+        view->show();
+        view->raise();
+        view->activateWindow();
+    }, QStringLiteral("Error saving file: "));
+    return true;
+}
+
+// ---- Image Info Tools ----
+
+bool winImageViewer::_ImageInfoAspectRatio_Action()
+{
+    runCommand([this] {
+        if (mypict.isNull()) {
+            Ui::instance().message(kNoInput, this);
+            return;
+        }
+        WorkingOn();
+        const QString text = DocumentInfo::aspectRatioMessage(mypict.width(), mypict.height());
+        Ui::instance().message(text, this);
+        WorkingOff();
+    });
+    return true;
+}
+
+bool winImageViewer::_ImageInfoBitDepth_Action()
+{
+    runCommand([this] {
+        if (mypict.isNull()) {
+            Ui::instance().message(kNoInput, this);
+            return;
+        }
+        WorkingOn();
+        Ui::instance().message(QStringLiteral("The image bit depth is: %1 bits per channel").arg(mypict.depth()),
+                               this);
+        WorkingOff();
+    });
+    return true;
+}
+
+bool winImageViewer::_ImageInfoNumberofPixels_Action()
+{
+    runCommand([this] {
+        if (mypict.isNull()) {
+            Ui::instance().message(kNoInput, this);
+            return;
+        }
+        WorkingOn();
+        const qint64 n = qint64(mypict.width()) * qint64(mypict.height());
+        Ui::instance().message(QStringLiteral("The image contains ") + groupedCount(n)
+                                   + QStringLiteral(" total pixels."),
+                               this);
+        WorkingOff();
+    });
+    return true;
+}
+
+bool winImageViewer::_ImageInfoUniqueColors_Action()
+{
+    runCommand([this] {
+        if (mypict.isNull()) {
+            Ui::instance().message(kNoInput, this);
+            return;
+        }
+        WorkingOn();
+        const qint64 u = CountUniqueColors(mypict, 1);
+        Ui::instance().message(QStringLiteral("The image contains ") + groupedCount(u)
+                                   + QStringLiteral(" unique colors."),
+                               this);
+        WorkingOff();
+    });
+    return true;
+}
+
+bool winImageViewer::_ImageInfoReadBarcodes_Action()
+{
+    // Pending: show winBarcode's shared instance here once the reader exists.
+    return true;
+}
+
+bool winImageViewer::_ImageInfoGenerateBarcode_Action()
+{
+    runCommand([this] {
+        WorkingOn();
+        const double zoom = Canvas1->ZoomFactor();
+        takeUndoCopy();
+        // Pending: show winBarcodeGenerator modally here once it exists. Until
+        // then the step counts as a cancelled dialog, so a stale result of an
+        // earlier dialog never passes for an accepted barcode.
+        ModalResult = 0;
+        if (ModalResult == 0) {
+            WorkingOff();
+            return;
+        }
+        ShowGeneratedBarcode(zoom);
+    });
+    return true;
+}
+
+void winImageViewer::ShowGeneratedBarcode(double zoom)
+{
+    if (mypict.isNull()) {
+        Ui::instance().message(kNoInput, this);
+        WorkingOff();
+        return;
+    }
+    Canvas1->setPic(mypict);
+    ImageWidth = mypict.width();
+    ImageHeight = mypict.height();
+    lblHeightWidth->setText(sizeText(mypict.width(), mypict.height()));
+    setDocumentTitle(QStringLiteral("Barcode"));
+    Canvas1->setZoomFactor(zoom);
+    UpdateScrollbars();
+    Canvas1->update();
+    WorkingOff();
+}
+
+bool winImageViewer::_ImageInfoViewEXIF_Action()
+{
+    runCommand([this] { winEXIF::showShared(this); });
+    return true;
+}
+
+// ---- Help ----
+
+bool winImageViewer::_HelpBarSymbologies_Action()
+{
+    // Pending: show winHelpBarInfo's shared instance here once it exists.
+    return true;
+}
+
+bool winImageViewer::_HelpAbout_Action(qint64)
+{
+    // Pending: make winAbout's shared instance visible here once it exists.
+    return true;
+}
+
+bool winImageViewer::_HelpLicenseAgreement_Action()
+{
+    // Pending: show winLicense's shared instance here once it exists.
+    return true;
+}

@@ -1,0 +1,133 @@
+#include "document/picturewriter.h"
+
+#include "platform/magickbridge.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <Magick++.h>
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace PictureWriter {
+namespace {
+
+bool fullyOpaque(const QImage& picture)
+{
+    if (!picture.hasAlphaChannel())
+        return true;
+    for (int y = 0; y < picture.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qAlpha(row[x]) != 255)
+                return false;
+        }
+    }
+    return true;
+}
+
+// libtiff writes through these into a growing buffer.
+struct MemoryFile {
+    QByteArray data;
+    toff_t position = 0;
+};
+
+tmsize_t memRead(thandle_t, void*, tmsize_t) { return 0; }
+
+tmsize_t memWrite(thandle_t handle, void* buffer, tmsize_t size)
+{
+    auto* file = static_cast<MemoryFile*>(handle);
+    const toff_t end = file->position + static_cast<toff_t>(size);
+    if (end > static_cast<toff_t>(file->data.size()))
+        file->data.resize(static_cast<qsizetype>(end));
+    std::memcpy(file->data.data() + file->position, buffer, static_cast<size_t>(size));
+    file->position = end;
+    return size;
+}
+
+toff_t memSeek(thandle_t handle, toff_t offset, int whence)
+{
+    auto* file = static_cast<MemoryFile*>(handle);
+    toff_t base = 0;
+    if (whence == SEEK_CUR)
+        base = file->position;
+    else if (whence == SEEK_END)
+        base = static_cast<toff_t>(file->data.size());
+    file->position = base + offset;
+    return file->position;
+}
+
+int memClose(thandle_t) { return 0; }
+toff_t memSize(thandle_t handle) { return static_cast<toff_t>(static_cast<MemoryFile*>(handle)->data.size()); }
+int memMap(thandle_t, void**, toff_t*) { return 0; }
+void memUnmap(thandle_t, void*, toff_t) {}
+
+} // namespace
+
+bool isTiffName(const QString& path)
+{
+    return path.endsWith(QLatin1String(".tif"), Qt::CaseInsensitive)
+        || path.endsWith(QLatin1String(".tiff"), Qt::CaseInsensitive);
+}
+
+QByteArray encodeWithLibrary(const QImage& picture, const QString& path)
+{
+    const QString format = QFileInfo(path).suffix().toUpper();
+    if (format.isEmpty())
+        throw std::runtime_error("the file name has no extension to name a format");
+    Magick::Image image = MagickBridge::fromQImage(picture);
+    image.depth(8);
+    if (fullyOpaque(picture))
+        image.matte(false);
+    image.magick(format.toStdString());
+    Magick::Blob blob;
+    image.write(&blob);
+    if (blob.length() == 0)
+        throw std::runtime_error("nothing was written in format " + format.toStdString());
+    return QByteArray(static_cast<const char*>(blob.data()), static_cast<qsizetype>(blob.length()));
+}
+
+QByteArray encodeTiff(const QImage& picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    MemoryFile file;
+    TIFF* tiff = TIFFClientOpen("picture", "w", &file, memRead, memWrite, memSeek, memClose, memSize,
+                                memMap, memUnmap);
+    if (!tiff)
+        throw std::runtime_error("cannot start the TIFF file");
+    const auto width = static_cast<uint32_t>(rgb.width());
+    const auto height = static_cast<uint32_t>(rgb.height());
+    bool ok = TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width)
+        && TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height)
+        && TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3)
+        && TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8)
+        && TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB)
+        && TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG)
+        && TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW)
+        && TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT)
+        && TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+    for (uint32_t y = 0; ok && y < height; ++y)
+        ok = TIFFWriteScanline(tiff, const_cast<uchar*>(rgb.constScanLine(static_cast<int>(y))), y, 0) == 1;
+    TIFFClose(tiff);
+    if (!ok)
+        throw std::runtime_error("the TIFF writer failed");
+    return file.data;
+}
+
+void writeFile(const QByteArray& bytes, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error(file.errorString().toStdString());
+    if (file.write(bytes) != bytes.size()) {
+        const std::string reason = file.errorString().toStdString();
+        file.cancelWriting();
+        throw std::runtime_error(reason);
+    }
+    if (!file.commit())
+        throw std::runtime_error(file.errorString().toStdString());
+}
+
+} // namespace PictureWriter

@@ -1,0 +1,542 @@
+#include "testsupport.h"
+
+#include "app/winimageviewer.h"
+#include "canvas/customcanvas.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <algorithm>
+
+namespace {
+
+QImage filled(int width, int height, QRgb color = qRgb(255, 255, 255))
+{
+    QImage picture(width, height, QImage::Format_ARGB32);
+    picture.fill(color);
+    return picture;
+}
+
+// Each pixel tells where it is: red and green the column, blue the row.
+QImage coordinatePicture(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, qRgb(x % 256, x / 256, y % 256));
+    return picture;
+}
+
+// A drag that says it carries a picture but hands over none.
+class EmptyPictureData : public QMimeData {
+public:
+    QStringList formats() const override { return {QStringLiteral("application/x-qt-image")}; }
+    bool hasFormat(const QString& type) const override { return type == QLatin1String("application/x-qt-image"); }
+
+protected:
+    QVariant retrieveData(const QString&, QMetaType) const override { return {}; }
+};
+
+const char* const kDocumentItems[] = {"FileSave", "FileSaveAs", "FileExporttoPDF", "FileReload", "FilePrint",
+                                      "EditPasteSelection", "EditCopyImage", "EditCopySelection", "EditUndo",
+                                      "EditCropToSelection"};
+
+} // namespace
+
+// The main window's view handlers: scrollbars, zoom slider and wheel, pointer
+// read-out, drops, the document items and the busy label.
+class MainWindowViewTest : public QObject {
+    Q_OBJECT
+
+    winImageViewer* w = nullptr;
+    CustomCanvas* canvas = nullptr;
+    QTemporaryDir dir;
+
+    void usePicture(const QImage& picture, double zoom = 1.0)
+    {
+        w->mypict = picture;
+        canvas->setZoomFactor(zoom);
+        w->UpdateScrollbars();
+    }
+    void hover(QPoint p)
+    {
+        QMouseEvent event(QEvent::MouseMove, p, canvas->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &event);
+    }
+    void wheel(QPoint angleDelta)
+    {
+        const QPointF at(100, 100);
+        QWheelEvent event(at, canvas->mapToGlobal(at), QPoint(), angleDelta, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(canvas, &event);
+    }
+    bool dragEnter(const QMimeData& data)
+    {
+        QDragEnterEvent event(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &event);
+        return event.isAccepted();
+    }
+    // As a real drag does: the view first takes the drag in, then the drop.
+    void drop(const QMimeData& data)
+    {
+        dragEnter(data);
+        QDropEvent event(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &event);
+    }
+    void dropPicture(const QImage& picture)
+    {
+        QMimeData data;
+        data.setImageData(picture);
+        drop(data);
+    }
+    void dropFiles(const QStringList& paths)
+    {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& path : paths)
+            urls << QUrl::fromLocalFile(path);
+        data.setUrls(urls);
+        drop(data);
+    }
+    QString pictureFile(const QString& name, const QImage& picture)
+    {
+        return TestSupport::writePicture(dir.filePath(name), picture);
+    }
+    QAction* item(const char* name) { return w->findChild<QAction*>(QString::fromLatin1(name)); }
+
+private slots:
+    void initTestCase() { QVERIFY(dir.isValid()); }
+
+    void init()
+    {
+        TestSupport::resetUi();
+        w = TestSupport::freshMainWindow();
+        canvas = w->Canvas1;
+        QCOMPARE(canvas->size(), QSize(850, 587));
+    }
+
+    // ---- scrollbars ----
+
+    void scrollbarMaxima_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<int>("horizontal");
+        QTest::addColumn<int>("vertical");
+        QTest::newRow("smaller than the view") << QSize(400, 300) << 1.0 << 0 << 0;
+        QTest::newRow("zoom 1.5") << QSize(1000, 400) << 1.5 << 650 << 13;
+        QTest::newRow("truncated") << QSize(1001, 10) << 1.234 << 385 << 0;
+    }
+    void scrollbarMaxima()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(double, zoom);
+        QFETCH(int, horizontal);
+        QFETCH(int, vertical);
+        usePicture(filled(picture.width(), picture.height()), zoom);
+        QCOMPARE(w->hScrollbar->maximum(), horizontal);
+        QCOMPARE(w->vScrollbar->maximum(), vertical);
+        // A maximum that came out negative must not drag the minimum below 0.
+        QCOMPARE(w->hScrollbar->minimum(), 0);
+        QCOMPARE(w->vScrollbar->minimum(), 0);
+    }
+
+    void noPictureLeavesTheScrollbars()
+    {
+        usePicture(filled(1000, 700));
+        w->mypict = QImage();
+        canvas->setZoomFactor(2.0);
+        w->UpdateScrollbars();
+        QCOMPARE(w->hScrollbar->maximum(), 150);
+        QCOMPARE(w->vScrollbar->maximum(), 113);
+    }
+
+    void scrollbarsMoveTheOffsets()
+    {
+        usePicture(filled(2000, 2000));
+        w->hScrollbar->setValue(37);
+        QCOMPARE(w->scrollOffsetX, 37);
+        QCOMPARE(w->scrollOffsetY, 0);
+        w->vScrollbar->setValue(12);
+        QCOMPARE(w->scrollOffsetY, 12);
+        // Zooming recomputes the ranges but keeps the offsets.
+        w->sldZoom->setValue(150);
+        QCOMPARE(w->scrollOffsetX, 37);
+        QCOMPARE(w->hScrollbar->maximum(), 2150);
+    }
+
+    // ---- zoom slider, 100 % and wheel ----
+
+    void zoomSlider_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("down to 20") << 100 << 20 << 0.2 << QStringLiteral("20%");
+        QTest::newRow("below 20 is refused") << 20 << 19 << 0.2 << QStringLiteral("20%");
+        QTest::newRow("a page below 20") << 30 << 10 << 0.3 << QStringLiteral("30%");
+        QTest::newRow("top") << 100 << 500 << 5.0 << QStringLiteral("500%");
+    }
+    void zoomSlider()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(double, zoom);
+        QFETCH(QString, label);
+        usePicture(filled(3000, 2000));
+        w->sldZoom->setValue(from);
+        w->sldZoom->setValue(to);
+        QCOMPARE(canvas->ZoomFactor(), zoom);
+        QCOMPARE(w->lblZoom->text(), label);
+        QCOMPARE(w->hScrollbar->maximum(), std::max(0, int(zoom * 3000) - 850));
+    }
+
+    void actualSize()
+    {
+        w->sldZoom->setValue(250);
+        QCOMPARE(w->lblZoom->text(), QStringLiteral("250%"));
+        QTest::mouseClick(w->btnSet1to1, Qt::LeftButton);
+        QCOMPARE(w->sldZoom->value(), 100);
+        QCOMPARE(canvas->ZoomFactor(), 1.0);
+        QCOMPARE(w->lblZoom->text(), QStringLiteral("100%"));
+    }
+
+    void wheel_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QPoint>("angleDelta");
+        QTest::addColumn<int>("slider");
+        QTest::addColumn<double>("zoom");
+        // Qt counts a turn away from the user as positive: that zooms in.
+        QTest::newRow("away from the user") << 100 << QPoint(0, 120) << 101 << 1.01;
+        QTest::newRow("a small turn away") << 100 << QPoint(0, 3) << 101 << 1.01;
+        QTest::newRow("toward the user") << 100 << QPoint(0, -120) << 99 << 0.99;
+        QTest::newRow("a big turn is one step") << 100 << QPoint(0, -960) << 99 << 0.99;
+        QTest::newRow("sideways only") << 100 << QPoint(120, 0) << 100 << 1.0;
+        QTest::newRow("below the lowest zoom") << 20 << QPoint(0, -120) << 19 << 0.2;
+    }
+    void wheel()
+    {
+        QFETCH(int, start);
+        QFETCH(QPoint, angleDelta);
+        QFETCH(int, slider);
+        QFETCH(double, zoom);
+        w->sldZoom->setValue(start);
+        wheel(angleDelta);
+        QCOMPARE(w->sldZoom->value(), slider);
+        QCOMPARE(canvas->ZoomFactor(), zoom);
+    }
+
+    // ---- pointer read-out and cursor ----
+
+    void readOut_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<QPoint>("scroll");
+        QTest::addColumn<QPoint>("pointer");
+        QTest::addColumn<QPoint>("pixel"); // (-1, -1): not over the picture
+        const QSize small(600, 400);
+        const QSize large(2000, 1400);
+        QTest::newRow("top left") << small << 1.0 << QPoint(0, 0) << QPoint(0, 0) << QPoint(0, 0);
+        QTest::newRow("zoom 2, scrolled") << small << 2.0 << QPoint(10, 0) << QPoint(5, 3) << QPoint(7, 1);
+        QTest::newRow("zoom 3 truncates") << small << 3.0 << QPoint(0, 0) << QPoint(8, 8) << QPoint(2, 2);
+        QTest::newRow("zoom 0.5, scrolled") << large << 0.5 << QPoint(40, 20) << QPoint(300, 100) << QPoint(680, 240);
+        QTest::newRow("last column") << small << 1.0 << QPoint(0, 0) << QPoint(599, 10) << QPoint(599, 10);
+        QTest::newRow("one past the last column") << small << 1.0 << QPoint(0, 0) << QPoint(600, 10) << QPoint(-1, -1);
+        QTest::newRow("below the picture") << small << 1.0 << QPoint(0, 0) << QPoint(10, 500) << QPoint(-1, -1);
+    }
+    void readOut()
+    {
+        QFETCH(QSize, size);
+        QFETCH(double, zoom);
+        QFETCH(QPoint, scroll);
+        QFETCH(QPoint, pointer);
+        QFETCH(QPoint, pixel);
+        usePicture(coordinatePicture(size.width(), size.height()), zoom);
+        w->hScrollbar->setValue(scroll.x());
+        w->vScrollbar->setValue(scroll.y());
+        QCOMPARE(w->scrollOffsetX, scroll.x());
+        w->PointerImgX = w->PointerImgY = 5;
+        hover(pointer);
+        if (pixel.x() < 0) {
+            QCOMPARE(w->lblStatusLine->text(), QStringLiteral("Pixel X = , Y = , RGB = ( , )"));
+            QCOMPARE(w->PointerImgX, 0);
+            QCOMPARE(w->PointerImgY, 0);
+            return;
+        }
+        const QRgb c = w->mypict.pixel(pixel);
+        QCOMPARE(w->lblStatusLine->text(), QStringLiteral("Pixel X = %1, Y = %2, RGB = (%3, %4, %5)")
+                                               .arg(pixel.x()).arg(pixel.y())
+                                               .arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c)));
+        QCOMPARE(w->PointerImgX, pixel.x());
+        QCOMPARE(w->PointerImgY, pixel.y());
+    }
+
+    void readOutGivesTheColour()
+    {
+        QImage picture = filled(100, 100);
+        picture.setPixel(12, 7, qRgba(255, 0, 128, 40)); // alpha is not shown
+        usePicture(picture);
+        hover({12, 7});
+        QCOMPARE(w->lblStatusLine->text(), QStringLiteral("Pixel X = 12, Y = 7, RGB = (255, 0, 128)"));
+    }
+
+    void readOutOfThePrompt()
+    {
+        hover({5, 5});
+        QCOMPARE(w->lblStatusLine->text(), QStringLiteral("Pixel X = 5, Y = 5, RGB = (255, 255, 255)"));
+    }
+
+    void cursorFollowsTheTool_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("shape");
+        QTest::newRow("Drag") << 0 << int(Qt::OpenHandCursor);
+        for (int row = 1; row <= 6; ++row)
+            QTest::addRow("row %d", row) << row << int(Qt::BitmapCursor);
+        QTest::newRow("no row") << -1 << int(Qt::WaitCursor);
+    }
+    void cursorFollowsTheTool()
+    {
+        QFETCH(int, row);
+        QFETCH(int, shape);
+        canvas->setCursor(Qt::WaitCursor);
+        w->popMouseAction->setCurrentIndex(row);
+        hover({900, 900}); // off the picture: the cursor does not depend on the read-out
+        QCOMPARE(int(canvas->cursor().shape()), shape);
+        if (shape == Qt::BitmapCursor) {
+            const QPixmap pixmap = canvas->cursor().pixmap();
+            QCOMPARE(canvas->cursor().hotSpot(), QPoint(pixmap.width() / 2, pixmap.height() / 2));
+        }
+    }
+
+    void leavingRestoresThePointer()
+    {
+        w->popMouseAction->setCurrentIndex(CustomCanvas::Drag);
+        hover({10, 20});
+        QVERIFY(canvas->testAttribute(Qt::WA_SetCursor));
+        const QString status = w->lblStatusLine->text();
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(canvas, &leave);
+        QVERIFY(!canvas->testAttribute(Qt::WA_SetCursor));
+        QCOMPARE(w->lblStatusLine->text(), status);
+        QCOMPARE(w->PointerImgX, 10);
+        QCOMPARE(w->PointerImgY, 20);
+    }
+
+    // ---- drops ----
+
+    void dropsThatComeIn()
+    {
+        QMimeData picture;
+        picture.setImageData(filled(10, 10));
+        QVERIFY(dragEnter(picture));
+        QMimeData file;
+        file.setUrls({QUrl::fromLocalFile(dir.filePath(QStringLiteral("any.xyz")))});
+        QVERIFY(dragEnter(file));
+        QMimeData remote;
+        remote.setUrls({QUrl(QStringLiteral("https://example.com/a.png"))});
+        QVERIFY(!dragEnter(remote));
+        QMimeData text;
+        text.setText(QStringLiteral("hello"));
+        QVERIFY(!dragEnter(text));
+    }
+
+    void droppedFileOpens()
+    {
+        const QString path = pictureFile(QStringLiteral("b.png"), filled(300, 200, qRgb(10, 20, 30)));
+        w->sldZoom->setValue(250);
+        dropFiles({path});
+        QVERIFY2(TestSupport::ui().messages.isEmpty(), qPrintable(TestSupport::ui().messages.join('|')));
+        QCOMPARE(w->mypict.size(), QSize(300, 200));
+        QCOMPARE(w->mypict.pixel(5, 5), qRgb(10, 20, 30));
+        QCOMPARE(w->OriginalFile, path);
+        QCOMPARE(w->ImageWidth, 300);
+        QCOMPARE(w->ImageHeight, 200);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zelvin OCR - Image Name = b.png"));
+        QCOMPARE(w->lblHeightWidth->text(), QStringLiteral("Width: 300, Height: 200"));
+        QCOMPARE(w->sldZoom->value(), 100);
+        QCOMPARE(canvas->ZoomFactor(), 1.0);
+        QCOMPARE(w->lblZoom->text(), QStringLiteral("100%"));
+        QVERIFY(item("FileSave")->isEnabled());
+        QVERIFY(w->lblWorking->isHidden());
+    }
+
+    void onlyTheFirstOfSeveralFiles()
+    {
+        const QString first = pictureFile(QStringLiteral("first.png"), filled(30, 20));
+        const QString second = pictureFile(QStringLiteral("second.png"), filled(40, 50));
+        dropFiles({first, second, second});
+        QCOMPARE(w->OriginalFile, first);
+        QCOMPARE(w->mypict.size(), QSize(30, 20));
+    }
+
+    void droppedPictureAfterAFile()
+    {
+        const QString path = pictureFile(QStringLiteral("a.png"), filled(900, 900));
+        dropFiles({path});
+        const QImage undo = filled(3, 3);
+        w->UndoMypict = undo;
+        w->sldZoom->setValue(250);
+        canvas->mXScroll = 17;
+        QImage picture = coordinatePicture(640, 480);
+        dropPicture(picture);
+        QVERIFY(TestSupport::ui().messages.isEmpty());
+        QCOMPARE(w->mypict.size(), QSize(640, 480));
+        QCOMPARE(w->mypict.pixel(300, 200), picture.pixel(300, 200));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zelvin OCR - Image Name = a.png"));
+        QCOMPARE(w->lblHeightWidth->text(), QStringLiteral("Width: 640, Height: 480"));
+        QCOMPARE(w->ImageWidth, 640);
+        QCOMPARE(w->ImageHeight, 480);
+        QCOMPARE(canvas->ZoomFactor(), 1.0);
+        QCOMPARE(w->sldZoom->value(), 250);
+        QCOMPARE(w->lblZoom->text(), QStringLiteral("250%"));
+        QCOMPARE(canvas->mXScroll, 0);
+        QCOMPARE(canvas->mYScroll, 0);
+        QCOMPARE(w->OriginalFile, path);
+        QCOMPARE(w->UndoMypict, undo);
+        QCOMPARE(w->hScrollbar->maximum(), 0);
+        QCOMPARE(w->vScrollbar->maximum(), 0);
+    }
+
+    void droppedPictureBeforeAnyFile()
+    {
+        dropPicture(filled(1000, 700, qRgb(1, 2, 3)));
+        QVERIFY2(TestSupport::ui().messages.isEmpty(), qPrintable(TestSupport::ui().messages.join('|')));
+        QCOMPARE(w->mypict.size(), QSize(1000, 700));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zelvin OCR"));
+        QCOMPARE(w->lblHeightWidth->text(), QStringLiteral("Width: 1000, Height: 700"));
+        QCOMPARE(w->ImageWidth, 1000);
+        QCOMPARE(w->hScrollbar->maximum(), 150);
+        QCOMPARE(w->vScrollbar->maximum(), 113);
+        // A picture from a drop enables nothing.
+        QVERIFY(!item("FileSave")->isEnabled());
+    }
+
+    void transparentPartsOfADroppedPictureStayTransparent()
+    {
+        QImage picture = filled(20, 20, qRgba(0, 0, 0, 0));
+        picture.setPixel(3, 4, qRgb(9, 8, 7));
+        dropPicture(picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        QCOMPARE(w->mypict.format(), QImage::Format_ARGB32);
+        QCOMPARE(qAlpha(w->mypict.pixel(0, 0)), 0);
+        QCOMPARE(w->mypict.pixel(3, 4), qRgb(9, 8, 7));
+    }
+
+    void droppedPictureTooWide()
+    {
+        const QImage before = w->mypict;
+        const QString title = w->windowTitle();
+        dropPicture(filled(40000, 1));
+        QCOMPARE(TestSupport::ui().messages, QStringList{QStringLiteral("Point outside sheet drop")});
+        QCOMPARE(w->mypict, before);
+        QCOMPARE(w->windowTitle(), title);
+        QCOMPARE(w->ImageWidth, before.width());
+    }
+
+    void dropAnnouncingAPictureButGivingNone()
+    {
+        const QImage before = w->mypict;
+        const QString size = w->lblHeightWidth->text();
+        EmptyPictureData data;
+        QVERIFY(data.hasImage());
+        drop(data);
+        QCOMPARE(TestSupport::ui().messages, QStringList{QStringLiteral("NIL")});
+        QCOMPARE(w->mypict, before);
+        QCOMPARE(w->lblHeightWidth->text(), size);
+        QCOMPARE(w->ImageWidth, before.width());
+    }
+
+    void droppedFileThatIsNoPicture()
+    {
+        const QString path = pictureFile(QStringLiteral("good.png"), filled(50, 60));
+        dropFiles({path});
+        const QString notes = dir.filePath(QStringLiteral("notes.txt"));
+        QFile file(notes);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("just some words\n");
+        file.close();
+        const QImage before = w->mypict;
+        dropFiles({notes});
+        QCOMPARE(TestSupport::ui().messages, QStringList{QStringLiteral("Failed to load image.")});
+        QCOMPARE(w->mypict, before);
+        QCOMPARE(w->OriginalFile, path);
+        QVERIFY(w->lblWorking->isHidden());
+        // The failed file is still the one last dropped: a picture drop names it.
+        dropPicture(filled(10, 10));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zelvin OCR - Image Name = notes.txt"));
+    }
+
+    void pictureAndFileTogether()
+    {
+        const QString path = pictureFile(QStringLiteral("both.png"), filled(50, 60));
+        QMimeData data;
+        data.setImageData(filled(70, 80));
+        data.setUrls({QUrl::fromLocalFile(path)});
+        drop(data);
+        QCOMPARE(w->mypict.size(), QSize(70, 80));
+        QVERIFY(w->OriginalFile.isEmpty());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zelvin OCR"));
+    }
+
+    void remoteUrlIsRefused()
+    {
+        const QImage before = w->mypict;
+        QMimeData data;
+        data.setUrls({QUrl(QStringLiteral("https://example.com/c.png"))});
+        drop(data);
+        QVERIFY(TestSupport::ui().messages.isEmpty());
+        QCOMPARE(w->mypict, before);
+        QVERIFY(w->OriginalFile.isEmpty());
+        // Not recorded as the dropped file either.
+        w->Canvas1_DropObject(&data);
+        dropPicture(filled(10, 10));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zelvin OCR"));
+    }
+
+    // ---- document items and busy label ----
+
+    void documentItems()
+    {
+        QAction* open = item("FileLoad");
+        QAction* paste = item("EditPaste");
+        QVERIFY(open && paste);
+        for (const char* name : kDocumentItems) {
+            QVERIFY2(item(name), name);
+            QVERIFY2(!item(name)->isEnabled(), name);
+        }
+        open->setEnabled(false);
+        w->ImageIsLoaded();
+        w->ImageIsLoaded();
+        for (const char* name : kDocumentItems)
+            QVERIFY2(item(name)->isEnabled(), name);
+        QVERIFY(!open->isEnabled());
+        QVERIFY(paste->isEnabled());
+        w->ImageIsNotLoaded();
+        for (const char* name : kDocumentItems)
+            QVERIFY2(!item(name)->isEnabled(), name);
+        QVERIFY(paste->isEnabled());
+    }
+
+    void busyLabel()
+    {
+        QVERIFY(w->lblWorking->isHidden());
+        w->WorkingOn();
+        QVERIFY(!w->lblWorking->isHidden());
+        w->WorkingOn();
+        w->WorkingOff();
+        QVERIFY(w->lblWorking->isHidden());
+        w->WorkingOff();
+        QVERIFY(w->lblWorking->isHidden());
+    }
+};
+
+ZELVIN_TEST_MAIN(MainWindowViewTest)
+#include "tst_mainwindow.moc"

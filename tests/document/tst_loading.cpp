@@ -1,0 +1,161 @@
+#include "testsupport.h"
+
+#include "app/filetypes.h"
+#include "app/winimageviewer.h"
+#include "canvas/customcanvas.h"
+
+#include <QLabel>
+#include <QSlider>
+#include <QTemporaryDir>
+
+namespace {
+
+QImage filled(int w, int h, QColor colour)
+{
+    QImage picture(w, h, QImage::Format_ARGB32);
+    picture.fill(colour);
+    return picture;
+}
+
+} // namespace
+
+class LoadingTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void init() { TestSupport::resetUi(); }
+
+    void openMakesTheFileTheDocument()
+    {
+        const QString path = TestSupport::writePicture(m_dir.filePath("open me.png"), filled(120, 80, QColor(0, 0, 255)));
+        winImageViewer* w = TestSupport::freshMainWindow();
+        w->sldZoom->setValue(250);
+        TestSupport::ui().openAnswers << path;
+        w->WorkingOn();
+        w->LoadingImage();
+        QCOMPARE(TestSupport::ui().openCalls.size(), 1);
+        QCOMPARE(TestSupport::ui().openCalls.first().filter,
+                 fileDialogFilter({FileTypes1::LoadAll(), FileTypes1::AllFiles()}));
+        QVERIFY(TestSupport::ui().messages.isEmpty());
+        QCOMPARE(w->mypict, filled(120, 80, QColor(0, 0, 255)));
+        QCOMPARE(w->OriginalFile, path);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zelvin OCR - Image Name = open me.png"));
+        QCOMPARE(w->lblHeightWidth->text(), QStringLiteral("Width: 120, Height: 80"));
+        QCOMPARE(w->sldZoom->value(), 100);
+        QCOMPARE(w->Canvas1->ZoomFactor(), 1.0);
+        QVERIFY(w->menuItem(QStringLiteral("FileSave"))->isEnabled());
+        QVERIFY(!w->lblWorking->isVisible());
+    }
+
+    void openAtEightyStillEndsAtActualSize()
+    {
+        const QString path = TestSupport::writePicture(m_dir.filePath("a.png"), filled(10, 10, Qt::red));
+        winImageViewer* w = TestSupport::freshMainWindow();
+        w->sldZoom->setValue(80);
+        TestSupport::ui().openAnswers << path;
+        w->LoadingImage();
+        QCOMPARE(w->sldZoom->value(), 100);
+        QCOMPARE(w->Canvas1->ZoomFactor(), 1.0);
+    }
+
+    void openCancelledChangesNothing()
+    {
+        winImageViewer* w = TestSupport::freshMainWindow();
+        const QImage before = w->mypict;
+        w->WorkingOn();
+        w->LoadingImage();
+        QCOMPARE(w->mypict, before);
+        QVERIFY(TestSupport::ui().messages.isEmpty());
+        QVERIFY(!w->lblWorking->isVisible());
+    }
+
+    void openOfWhatIsNoPictureKeepsTheDocument_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("text named png") << QByteArray("hello") << "text.png";
+        QTest::newRow("empty file") << QByteArray() << "empty.jpg";
+        QTest::newRow("truncated png") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << "cut.png";
+        QTest::newRow("missing file") << QByteArray("-") << "gone.png";
+    }
+
+    void openOfWhatIsNoPictureKeepsTheDocument()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, name);
+        const QString good = TestSupport::writePicture(m_dir.filePath("good.png"), filled(30, 20, Qt::green));
+        const QString bad = m_dir.filePath(name);
+        if (bytes != "-") {
+            QFile file(bad);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        winImageViewer* w = TestSupport::freshMainWindow({good});
+        TestSupport::ui().openAnswers << bad;
+        w->LoadingImage();
+        QCOMPARE(TestSupport::ui().messages, QStringList{QStringLiteral("Failed to load image.")});
+        QCOMPARE(w->mypict, filled(30, 20, Qt::green));
+        QCOMPARE(w->OriginalFile, good);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zelvin OCR - Image Name = good.png"));
+        QCOMPARE(w->lblHeightWidth->text(), QStringLiteral("Width: 30, Height: 20"));
+        // Save still writes the previous document's file, never the failed one.
+        w->mypict.fill(Qt::black);
+        w->SavingImageToOriginal();
+        QCOMPARE(QImage(good).pixel(1, 1), qRgb(0, 0, 0));
+        if (bytes != "-")
+            QCOMPARE(QFileInfo(bad).size(), bytes.size());
+    }
+
+    void reloadReadsTheFileAsItNowIs()
+    {
+        const QString path = TestSupport::writePicture(m_dir.filePath("changing.png"), filled(40, 30, Qt::red));
+        winImageViewer* w = TestSupport::freshMainWindow({path});
+        w->mypict.fill(Qt::white);
+        TestSupport::writePicture(path, filled(50, 60, Qt::blue));
+        w->sldZoom->setValue(300);
+        w->WorkingOn();
+        w->ReloadImage();
+        QCOMPARE(w->mypict, filled(50, 60, Qt::blue));
+        QCOMPARE(w->OriginalFile, path);
+        QCOMPARE(w->lblHeightWidth->text(), QStringLiteral("Width: 50, Height: 60"));
+        QCOMPARE(w->Canvas1->ZoomFactor(), 1.0);
+        QVERIFY(!w->lblWorking->isVisible());
+    }
+
+    void reloadWithoutAFileDoesNothing()
+    {
+        winImageViewer* w = TestSupport::freshMainWindow();
+        const QImage before = w->mypict;
+        w->WorkingOn();
+        w->ReloadImage();
+        QCOMPARE(w->mypict, before);
+        QVERIFY(TestSupport::ui().messages.isEmpty());
+        QVERIFY(!w->lblWorking->isVisible());
+    }
+
+    void reloadOfADeletedFileSaysSo()
+    {
+        const QString path = TestSupport::writePicture(m_dir.filePath("soon-gone.png"), filled(12, 12, Qt::red));
+        winImageViewer* w = TestSupport::freshMainWindow({path});
+        QVERIFY(QFile::remove(path));
+        w->ReloadImage();
+        QCOMPARE(TestSupport::ui().messages, QStringList{QStringLiteral("Failed to load image.")});
+        QCOMPARE(w->mypict, filled(12, 12, Qt::red));
+    }
+
+    void loadingKeepsTheUndoCopy()
+    {
+        const QString path = TestSupport::writePicture(m_dir.filePath("b.png"), filled(9, 9, Qt::red));
+        winImageViewer* w = TestSupport::freshMainWindow();
+        w->takeUndoCopy();
+        const QImage undo = w->UndoMypict;
+        TestSupport::ui().openAnswers << path;
+        w->LoadingImage();
+        QCOMPARE(w->UndoMypict, undo);
+    }
+};
+
+ZELVIN_TEST_MAIN(LoadingTest)
+#include "tst_loading.moc"

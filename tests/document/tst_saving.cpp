@@ -1,0 +1,286 @@
+#include "testsupport.h"
+
+#include "app/winimageviewer.h"
+#include "document/picturewriter.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <tiffio.h>
+
+namespace {
+
+QImage pattern(int w, int h)
+{
+    QImage picture(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            picture.setPixel(x, y, qRgb((x * 37) % 256, (y * 59) % 256, (x * y) % 256));
+    }
+    return picture;
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct TiffFacts {
+    int compression = -1;
+    int samples = -1;
+    QImage picture;
+};
+
+TiffFacts readTiff(const QString& path)
+{
+    TiffFacts facts;
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    if (!tiff)
+        return facts;
+    uint16_t compression = 0, samples = 0;
+    uint32_t w = 0, h = 0;
+    TIFFGetField(tiff, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetField(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h);
+    facts.compression = compression;
+    facts.samples = samples;
+    QImage rgb(int(w), int(h), QImage::Format_RGB888);
+    for (uint32_t y = 0; y < h; ++y)
+        TIFFReadScanline(tiff, rgb.scanLine(int(y)), y, 0);
+    TIFFClose(tiff);
+    facts.picture = rgb.convertToFormat(QImage::Format_ARGB32);
+    return facts;
+}
+
+} // namespace
+
+class SavingTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_dir;
+
+    winImageViewer* windowWithPicture(const QImage& picture)
+    {
+        winImageViewer* w = TestSupport::freshMainWindow();
+        w->mypict = picture;
+        return w;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // The Documents folder of the pasted pictures lives in a home of our own.
+        qputenv("HOME", m_home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", m_home.filePath(".config").toUtf8());
+        QDir(m_home.path()).mkpath(QStringLiteral("Documents"));
+    }
+
+    void init() { TestSupport::resetUi(); }
+
+    void saveAsWritesTheChosenFormat_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("exact");
+        QTest::newRow("png") << "out.png" << true;
+        QTest::newRow("upper-case png") << "OUT.PNG" << true;
+        QTest::newRow("bmp") << "out.bmp" << true;
+        QTest::newRow("jpeg") << "out.jpg" << false;
+    }
+
+    void saveAsWritesTheChosenFormat()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, exact);
+        const QImage picture = pattern(64, 48);
+        winImageViewer* w = windowWithPicture(picture);
+        const QString path = m_dir.filePath(name);
+        TestSupport::ui().saveAnswers << path;
+        w->WorkingOn();
+        w->SavingImage();
+        QVERIFY(TestSupport::ui().messages.isEmpty());
+        QCOMPARE(TestSupport::ui().saveCalls.size(), 1);
+        QVERIFY(TestSupport::ui().saveCalls.first().filter.startsWith(QStringLiteral("Save/Images (*.PNG *.png ")));
+        const QImage read = QImage(path).convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(read.size(), picture.size());
+        if (exact)
+            QCOMPARE(read, picture);
+        else
+            QVERIFY(qAbs(qGreen(read.pixel(10, 10)) - qGreen(picture.pixel(10, 10))) < 24);
+        QCOMPARE(w->OriginalFile, path);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zelvin OCR - Image Name = ") + name);
+        QCOMPARE(w->lblHeightWidth->text(), QStringLiteral("Width: 64, Height: 48"));
+        QVERIFY(!w->lblWorking->isVisible());
+    }
+
+    void saveAsTiffIsRgbWithLzw_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("tif") << "page.tif";
+        QTest::newRow("upper-case tiff") << "PAGE.TIFF";
+        QTest::newRow("mixed case") << "Page.Tif";
+    }
+
+    void saveAsTiffIsRgbWithLzw()
+    {
+        QFETCH(QString, name);
+        const QImage picture = pattern(37, 21);
+        winImageViewer* w = windowWithPicture(picture);
+        const QString path = m_dir.filePath(name);
+        TestSupport::ui().saveAnswers << path;
+        w->SavingImage();
+        QVERIFY(TestSupport::ui().messages.isEmpty());
+        const TiffFacts facts = readTiff(path);
+        QCOMPARE(facts.compression, 5);
+        QCOMPARE(facts.samples, 3);
+        QCOMPARE(facts.picture, picture);
+        QCOMPARE(w->OriginalFile, path);
+    }
+
+    void tiffNameTest_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("tiff");
+        QTest::newRow("tif") << "a.tif" << true;
+        QTest::newRow("TIFF") << "a.TIFF" << true;
+        QTest::newRow("tif before another extension") << "a.tif.png" << false;
+        QTest::newRow("png") << "a.png" << false;
+    }
+
+    void tiffNameTest()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, tiff);
+        QCOMPARE(PictureWriter::isTiffName(name), tiff);
+    }
+
+    void cancelledSaveAsChangesNothing()
+    {
+        winImageViewer* w = windowWithPicture(pattern(8, 8));
+        w->SavingImage();
+        QCOMPARE(TestSupport::ui().saveCalls.size(), 1);
+        QVERIFY(TestSupport::ui().messages.isEmpty());
+        QVERIFY(w->OriginalFile.isEmpty());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zelvin OCR"));
+    }
+
+    void failedSaveAsKeepsTheOldName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no such folder") << "missing/out.png" << "Error saving file: ";
+        QTest::newRow("tiff, no such folder") << "missing/out.tif" << "Failed to write file.";
+        QTest::newRow("no format") << "out.nosuchformat" << "Error saving file: ";
+    }
+
+    void failedSaveAsKeepsTheOldName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        winImageViewer* w = windowWithPicture(pattern(8, 8));
+        TestSupport::ui().saveAnswers << m_dir.filePath(name);
+        w->WorkingOn();
+        w->SavingImage();
+        QCOMPARE(TestSupport::ui().messages.size(), 1);
+        QVERIFY2(TestSupport::ui().messages.first().startsWith(message), qPrintable(TestSupport::ui().messages.first()));
+        QVERIFY(w->OriginalFile.isEmpty());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zelvin OCR"));
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(name)));
+        QVERIFY(!w->lblWorking->isVisible());
+    }
+
+    void saveRewritesTheDocumentsFile()
+    {
+        const QString path = TestSupport::writePicture(m_dir.filePath("doc.png"), pattern(20, 10));
+        winImageViewer* w = TestSupport::freshMainWindow({path});
+        QCOMPARE(w->OriginalFile, path);
+        w->mypict.fill(QColor(1, 2, 3));
+        w->SavingImageToOriginal();
+        QVERIFY(TestSupport::ui().messages.isEmpty());
+        QVERIFY(TestSupport::ui().saveCalls.isEmpty());
+        QCOMPARE(QImage(path).pixel(5, 5), qRgb(1, 2, 3));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zelvin OCR - Image Name = doc.png"));
+    }
+
+    void saveWithoutAFileDoesNothing()
+    {
+        winImageViewer* w = windowWithPicture(pattern(8, 8));
+        w->WorkingOn();
+        w->SavingImageToOriginal();
+        QVERIFY(TestSupport::ui().messages.isEmpty());
+        QVERIFY(TestSupport::ui().saveCalls.isEmpty());
+        QVERIFY(!w->lblWorking->isVisible());
+    }
+
+    void failedSaveLeavesTheOldFileIntact_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("format that cannot be written") << "keep.nosuchformat" << false;
+        QTest::newRow("target that cannot be replaced") << "taken.png" << true;
+    }
+
+    void failedSaveLeavesTheOldFileIntact()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, folder);
+        const QString path = m_dir.filePath(name);
+        if (folder) {
+            // A folder in the way: the rename over it fails after the new file is written.
+            QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("OLD");
+        }
+        const QString loaded = TestSupport::writePicture(m_dir.filePath("source.png"), pattern(8, 8));
+        winImageViewer* w = TestSupport::freshMainWindow({loaded});
+        w->OriginalFile = path;
+        const QImage before = w->mypict;
+        w->SavingImageToOriginal();
+        QCOMPARE(TestSupport::ui().messages.size(), 1);
+        QVERIFY(TestSupport::ui().messages.first().startsWith(QStringLiteral("Error saving file: ")));
+        if (folder)
+            QVERIFY(QFileInfo(path + QStringLiteral("/inside")).isDir());
+        else
+            QCOMPARE(contents(path), QByteArray("OLD"));
+        QCOMPARE(w->mypict, before);
+        // No temporary file is left beside the target.
+        QCOMPARE(QDir(m_dir.path()).entryList(QStringList{name + QStringLiteral(".*")}, QDir::Files).size(), 0);
+    }
+
+    void pastedPictureNeverReplacesAFileSilently()
+    {
+        const QString pastedPath = m_home.filePath(QStringLiteral("Documents/Pasted-Image.png"));
+        QFile old(pastedPath);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("an older file the user keeps");
+        old.close();
+
+        winImageViewer* w = TestSupport::freshMainWindow();
+        QGuiApplication::clipboard()->setImage(pattern(30, 20));
+        w->PasteImage();
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zelvin OCR - Image Name = Pasted-Image.png"));
+        QCOMPARE(w->OriginalFile, pastedPath);
+
+        // Save asks for a name, suggesting the pasted one; cancelling writes nothing.
+        w->SavingImageToOriginal();
+        QCOMPARE(TestSupport::ui().saveCalls.size(), 1);
+        QCOMPARE(TestSupport::ui().saveCalls.first().directory, pastedPath);
+        QCOMPARE(contents(pastedPath), QByteArray("an older file the user keeps"));
+
+        // Once the user has named a file, Save writes there without asking.
+        const QString chosen = m_dir.filePath(QStringLiteral("pasted-kept.png"));
+        TestSupport::ui().saveAnswers << chosen;
+        w->SavingImageToOriginal();
+        QCOMPARE(QImage(chosen).size(), QSize(30, 20));
+        w->SavingImageToOriginal();
+        QCOMPARE(TestSupport::ui().saveCalls.size(), 2);
+    }
+};
+
+ZELVIN_TEST_MAIN(SavingTest)
+#include "tst_saving.moc"
