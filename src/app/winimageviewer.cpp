@@ -259,33 +259,34 @@ void winImageViewer::Event_Resizing()
     Canvas1->update();
 }
 
-bool winImageViewer::runCommand(const std::function<void()>& body, const QString& errorPrefix)
+winImageViewer::DocumentState winImageViewer::saveDocumentState() const
 {
     // Pictures share their pixels until written, so keeping the state is cheap.
-    const QImage savedPict = mypict;
-    const QImage savedUndo = UndoMypict;
-    const QImage savedHisto = HistoResult;
-    const QString savedOriginal = OriginalFile;
-    const QString savedF = f;
-    const qint64 savedWidth = ImageWidth;
-    const qint64 savedHeight = ImageHeight;
-    const quint32 savedDepth = ImageBitDepth;
-    const QString savedTitle = windowTitle();
-    const QString savedSize = lblHeightWidth->text();
-    return ErrorBoundary::run(body, errorPrefix, [&] {
-        mypict = savedPict;
-        UndoMypict = savedUndo;
-        HistoResult = savedHisto;
-        OriginalFile = savedOriginal;
-        f = savedF;
-        ImageWidth = savedWidth;
-        ImageHeight = savedHeight;
-        ImageBitDepth = savedDepth;
-        setWindowTitle(savedTitle);
-        lblHeightWidth->setText(savedSize);
-        UpdateScrollbars();
-        Canvas1->update();
-        WorkingOff();
-    });
+    return {mypict, UndoMypict, HistoResult, OriginalFile, f, OriginalFileNamedOnly,
+            ImageWidth, ImageHeight, ImageBitDepth, windowTitle(), lblHeightWidth->text()};
+}
+
+void winImageViewer::restoreDocumentState(const DocumentState& state)
+{
+    mypict = state.pict;
+    UndoMypict = state.undo;
+    HistoResult = state.histo;
+    OriginalFile = state.originalFile;
+    f = state.file;
+    OriginalFileNamedOnly = state.namedOnly;
+    ImageWidth = state.width;
+    ImageHeight = state.height;
+    ImageBitDepth = state.depth;
+    setWindowTitle(state.title);
+    lblHeightWidth->setText(state.sizeText);
+    UpdateScrollbars();
+    Canvas1->update();
+    WorkingOff();
+}
+
+bool winImageViewer::runCommand(const std::function<void()>& body, const QString& errorPrefix)
+{
+    const DocumentState saved = saveDocumentState();
+    return ErrorBoundary::run(body, errorPrefix, [&] { restoreDocumentState(saved); });
 }
 

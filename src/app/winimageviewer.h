@@ -202,6 +202,27 @@ public:
     // folder and points f at it.
     void CreateTempFile();
 
+    // ---- Image operations (imageops/) ----
+    // Grey-world white balance of mypict with a gamma curve and a brightness
+    // offset; mypict becomes the corrected picture only when it is complete.
+    void AWB(double gamma, qint64 brightnessOffset);
+    // The coloured-pencil blend of a sketch with a colour picture of its size;
+    // a null picture, after a message, when the sizes differ.
+    QImage BlendWithColor(const QImage& sketch, const QImage& colour, double weight);
+    // The variance of the projection profile of the dark pixels of every
+    // step-th column and row at an angle in degrees.
+    double CalculateVarianceAtAngle(const QImage& picture, double angle, qint64 step);
+    // The skew angle of a picture in degrees, -35..35 in steps of 0.5.
+    double DetectSkewAngle(const QImage& picture);
+    // GraphicsMagick's edge operator over mypict at a radius, shown at the zoom from before.
+    void EdgeEnhancement(double radius);
+    // The prism waves from source into target over `levels` passes.
+    void FractalTransform(const QImage& source, QImage& target, qint64 levels);
+    // The grey pencil drawing of mypict; a null picture after a message when it fails.
+    QImage PencilSketchEffect();
+    // mypict with every channel reduced to `levels` levels, as a new picture.
+    QImage Posterize(qint64 levels);
+
 protected:
     winImageViewer();
     void closeEvent(QCloseEvent* event) override;
@@ -219,6 +240,19 @@ private:
     Anchors* m_anchors = nullptr;
     QMenuBar* m_menuBar = nullptr;
     QString f; // the file last chosen, dropped or written; empty: none
+    // What a failed command puts back.
+    struct DocumentState {
+        QImage pict, undo, histo;
+        QString originalFile, file;
+        bool namedOnly;
+        qint64 width, height;
+        quint32 depth;
+        QString title, sizeText;
+    };
+    DocumentState saveDocumentState() const;
+    // Puts the document back, then redraws and hides the busy label.
+    void restoreDocumentState(const DocumentState& state);
+
     // OriginalFile names a file the picture was never read from or written to
     // (a pasted or scanned picture): Save asks before writing there.
     bool OriginalFileNamedOnly = false;

@@ -173,13 +173,7 @@ public:
 void winImageViewer::Canvas1_DropObject(const QMimeData* data)
 {
     // The document as it stood, put back when the drop fails half-way.
-    const QImage savedPict = mypict;
-    const QString savedOriginal = OriginalFile;
-    const qint64 savedWidth = ImageWidth;
-    const qint64 savedHeight = ImageHeight;
-    const quint32 savedDepth = ImageBitDepth;
-    const QString savedTitle = windowTitle();
-    const QString savedSize = lblHeightWidth->text();
+    const DocumentState saved = saveDocumentState();
     QString message;
     try {
         if (data && data->hasImage()) {
@@ -237,15 +231,6 @@ void winImageViewer::Canvas1_DropObject(const QMimeData* data)
         message = ErrorBoundary::describeCurrentException(ErrorBoundary::kProcessingPrefix);
         qCWarning(lcCommand).noquote() << "drop failed:" << message;
     }
-    mypict = savedPict;
-    OriginalFile = savedOriginal;
-    ImageWidth = savedWidth;
-    ImageHeight = savedHeight;
-    ImageBitDepth = savedDepth;
-    setWindowTitle(savedTitle);
-    lblHeightWidth->setText(savedSize);
-    UpdateScrollbars();
-    Canvas1->update();
-    WorkingOff();
+    restoreDocumentState(saved);
     Ui::instance().message(message, this);
 }
