@@ -27,7 +27,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -182,19 +181,6 @@ void OCR_PaintWordBoxes(benchmark::State& state)
 BENCHMARK(OCR_DoOCR_vs_CommandLine)->Unit(benchmark::kMillisecond)->Iterations(6)->UseManualTime();
 BENCHMARK(OCR_PaintWordBoxes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> millis;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                millis[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 std::string loadAverage()
 {
     std::FILE* f = std::fopen("/proc/loadavg", "r");
@@ -237,8 +223,7 @@ int main(int argc, char** argv)
 
     std::printf("Load average at the start: %s; OMP_THREAD_LIMIT=%s\n", loadAverage().c_str(),
                 qEnvironmentVariableIsSet("OMP_THREAD_LIMIT") ? qPrintable(qEnvironmentVariable("OMP_THREAD_LIMIT")) : "unset");
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
 
     std::printf("\nLoad average at the end (other work on the machine skews every figure): %s\n", loadAverage().c_str());
     if (g_commandLineMedian > 0 && g_programMedian > 0) {

@@ -1,5 +1,7 @@
 #include "canvas/customcanvas.h"
 
+#include "document/winlinechart.h"
+
 #include "app/projectpictures.h"
 #include "app/winimageviewer.h"
 #include "canvas/viewmath.h"
@@ -68,6 +70,19 @@ int CustomCanvas::tool() const
     const int row = window && window->popMouseAction ? window->popMouseAction->currentIndex() : -1;
     return row >= Drag && row <= GetPixelColumn ? row : CrosshairsOnly;
 }
+
+namespace {
+
+// The chart of the profile just taken; an open chart only comes to the front.
+void showProfileChart()
+{
+    winLineChart* chart = winLineChart::instance();
+    chart->show();
+    chart->raise();
+    chart->activateWindow();
+}
+
+} // namespace
 
 void CustomCanvas::setZoomFactor(double zoom)
 {
@@ -192,10 +207,12 @@ void CustomCanvas::Event_MouseDown(int x, int y)
         case GetPixelRow:
             window->ScanLineSelected = window->PointerImgY;
             window->GetScanLine(window->ScanLineSelected);
+            showProfileChart();
             break;
         case GetPixelColumn:
             window->ScanColumnSelected = window->PointerImgX;
             window->GetScanColumn(window->ScanColumnSelected);
+            showProfileChart();
             break;
         default:
             break;

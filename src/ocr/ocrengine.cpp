@@ -9,6 +9,9 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
+#include <algorithm>
+#include <new>
+
 namespace {
 
 QString dataFile(const QString& dataFolder, const QString& code)
@@ -122,13 +125,31 @@ QImage OcrEngine::pagePicture() const
 {
     if (!m_page)
         return {};
-    Pix* rgb = pixConvertTo32(m_page);
+    const int width = static_cast<int>(pixGetWidth(m_page));
+    const int height = static_cast<int>(pixGetHeight(m_page));
+    const int depth = pixGetDepth(m_page);
+
+    // Grey pages stay one byte a pixel: a quarter of the copying and memory.
+    if (depth == 8 && !pixGetColormap(m_page)) {
+        QImage picture(width, height, QImage::Format_Grayscale8);
+        if (picture.isNull())
+            throw std::bad_alloc();
+        const l_uint32* data = pixGetData(m_page);
+        const int wpl = pixGetWpl(m_page);
+        for (int y = 0; y < height; ++y) {
+            const l_uint32* line = data + static_cast<qsizetype>(y) * wpl;
+            uchar* out = picture.scanLine(y);
+            for (int x = 0; x < width; ++x)
+                out[x] = static_cast<uchar>(GET_DATA_BYTE(line, x));
+        }
+        return picture;
+    }
+
+    Pix* rgb = depth == 32 ? pixClone(m_page) : pixConvertTo32(m_page);
     if (!rgb)
         return {};
-    const int width = static_cast<int>(pixGetWidth(rgb));
-    const int height = static_cast<int>(pixGetHeight(rgb));
-    const bool alpha = pixGetSpp(m_page) == 4;
-    QImage picture(width, height, QImage::Format_ARGB32);
+    const bool alpha = depth == 32 && pixGetSpp(m_page) == 4;
+    QImage picture(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (picture.isNull()) {
         pixDestroy(&rgb);
         throw std::bad_alloc();

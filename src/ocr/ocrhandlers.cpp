@@ -156,14 +156,18 @@ void winImageViewer::CreateTempFile()
     f = path;
     QImage input = ocrInputPicture(mypict);
     // The file carries the resolution the engine is given, so the engine's
-    // command-line program reads the same page from it.
-    // A name the picture was never read from says nothing about it.
+    // command-line program reads the same page from it. A name the picture
+    // was never read from says nothing about its resolution.
     const int dpi = OriginalFileNamedOnly ? OcrEngine::kDefaultResolution : documentResolution(OriginalFile);
     const int dotsPerMeter = static_cast<int>(std::lround(dpi / 0.0254));
     input.setDotsPerMeterX(dotsPerMeter);
     input.setDotsPerMeterY(dotsPerMeter);
     QImageWriter writer(path, "png");
-    writer.setQuality(80); // light compression: the file is read back at once
+    // The file is read back at once and removed at exit: stored without
+    // compression it is written and read fastest; only very large pictures
+    // are squeezed to spare the disk.
+    constexpr qint64 kStoredPixels = 64LL * 1024 * 1024;
+    writer.setQuality(qint64(input.width()) * input.height() <= kStoredPixels ? 100 : 80);
     if (!writer.write(input)) {
         QFile::remove(path); // never recognise a stale picture
         throw UserError(QStringLiteral("Could not write the picture for OCR: ") + writer.errorString());

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 QFont formFont(bool bold)
@@ -66,6 +68,8 @@ winPageSegentationMode::winPageSegentationMode(winImageViewer* main)
 void winPageSegentationMode::CreateControls()
 {
     Label1 = makeLabel(this, "Label1", QStringLiteral("Choose a Page Segmentation Mode"), {20, 12, 234, 20});
+    // The given width fits the original system font; ours may need more.
+    Label1->resize(std::max(Label1->width(), Label1->sizeHint().width()), Label1->height());
 
     pumSegmentation = new QComboBox(this);
     pumSegmentation->setObjectName(QStringLiteral("pumSegmentation"));

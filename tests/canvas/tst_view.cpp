@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "document/winlinechart.h"
+
 #include "app/winimageviewer.h"
 #include "canvas/customcanvas.h"
 #include "platform/errors.h"
@@ -373,6 +375,11 @@ private slots:
         QCOMPARE(w->ScanLine.size(), 60);
         QVERIFY(w->ScanLine.at(0) == 127.99999999999999);
         QVERIFY(w->ScanLine.at(12) == 76.5);
+        // The profile is charted in its own window.
+        QVERIFY(winLineChart::existing());
+        QVERIFY(winLineChart::existing()->isVisible());
+        QCOMPARE(winLineChart::existing()->windowTitle(), QStringLiteral("Zelvin OCR - Image Line Chart"));
+        delete winLineChart::existing();
 
         useTool(CustomCanvas::GetPixelColumn);
         hover({12, 3});

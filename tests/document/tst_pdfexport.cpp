@@ -80,13 +80,15 @@ class PdfExportTest : public QObject {
 private:
     QTemporaryDir m_dir;
     QString path(const QString& name) const { return m_dir.filePath(name); }
+    static void closeViewWindow() { delete winPDFView::existing(); }
 
 private slots:
     void init()
     {
         TestSupport::resetUi();
-        delete winPDFView::existing();
+        closeViewWindow();
     }
+    void cleanupTestCase() { closeViewWindow(); }
 
     void exportPlacesThePictureAtTheTopLeft_data()
     {

@@ -14,12 +14,20 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
 using namespace OcrTest;
 
 namespace {
+
+QStringList g_logged;
+
+void recordMessage(QtMsgType, const QMessageLogContext& context, const QString& text)
+{
+    g_logged << QString::fromLatin1(context.category ? context.category : "") + ": " + text;
+}
 
 QString inputFile()
 {
@@ -257,6 +265,29 @@ private slots:
         TestSupport::resetUi();
         QVERIFY(recogniseEnglish());
         QVERIFY(App()->RecognisedString.contains("Hello"));
+    }
+
+    // Recognised text reaches the log only in the content category, which is
+    // off unless switched on.
+    void recognisedTextLoggedOnlyAsContent()
+    {
+        main->mypict = wordsPicture();
+        g_logged.clear();
+        QtMessageHandler previous = qInstallMessageHandler(recordMessage);
+        WindowOCR* quiet = recogniseEnglish();
+        QLoggingCategory::setFilterRules(QStringLiteral("zelvin.content.info=true"));
+        WindowOCR* told = recogniseEnglish();
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(previous);
+        QVERIFY(quiet && told);
+
+        QStringList withText;
+        for (const QString& line : g_logged) {
+            if (line.contains("Zelvin reads"))
+                withText << line;
+        }
+        QCOMPARE(withText.size(), 1);
+        QVERIFY2(withText.first().startsWith("zelvin.content: Setting OCR text: Hello World"), qPrintable(withText.first()));
     }
 
     // A file that holds no picture is reported; the window stays, empty.

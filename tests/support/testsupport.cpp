@@ -20,10 +20,9 @@ void resetUi()
 
 winImageViewer* freshMainWindow(const QStringList& arguments)
 {
-    if (winImageViewer* old = SharedInstance<winImageViewer>::existing()) {
-        old->close();
-        delete old; // close() defers the delete; a test wants it gone now
-    }
+    // Deleted, not closed: closing the main window ends the program's event
+    // loop, and a pending exit would make every later modal dialog return at once.
+    delete SharedInstance<winImageViewer>::existing();
     App()->documentArguments = arguments;
     return winImageViewer::instance();
 }

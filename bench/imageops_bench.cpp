@@ -1,0 +1,404 @@
+// The main window's image operations on one 24-megapixel picture (6000 x 4000):
+// the own per-pixel algorithms beside a plain copy of the picture's bytes, and
+// the GraphicsMagick route split into its two conversions and the operation.
+//
+//   build-imageops/bin/imageops_bench
+//   build-imageops/bin/imageops_bench --benchmark_filter=Prism
+//
+// Targets: posterize, prism and white balance within 4x of copying the
+// picture once; on the library route the two conversions together at most
+// 20 % of the whole command (conversions + operation).
+#include "imageops/imagecommand.h"
+#include "imageops/pixelalgorithms.h"
+#include "kit/kitparallel.h"
+#include "platform/magickbridge.h"
+#include "platform/magicksetup.h"
+
+#include <Magick++.h>
+#include <QImage>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+
+// A photo-like picture: gradients, blocks of another tone and fine noise, opaque.
+QImage makePicture()
+{
+    QImage picture(kWidth, kHeight, QImage::Format_ARGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < kHeight; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < kWidth; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int noise = static_cast<int>((seed >> 24) & 31) - 16;
+            int r = 40 + x * 150 / kWidth + noise;
+            int g = 60 + y * 120 / kHeight + noise;
+            int b = 200 - (x + y) * 120 / (kWidth + kHeight) + noise;
+            if (((x / 500) + (y / 400)) % 3 == 0) {
+                r = 255 - r;
+                b = b / 2;
+            }
+            row[x] = qRgba(qBound(0, r, 255), qBound(0, g, 255), qBound(0, b, 255), 255);
+        }
+    }
+    return picture;
+}
+
+struct Fixture {
+    QImage picture;
+    QImage other; // a second picture of the same size (the blend's colour picture)
+    Magick::Image magick;
+};
+
+Fixture& fixture()
+{
+    static Fixture* f = [] {
+        MagickSetup::initialise();
+        auto* made = new Fixture;
+        made->picture = makePicture();
+        made->other = made->picture.mirrored(true, false);
+        made->magick = MagickBridge::fromQImage(made->picture);
+        return made;
+    }();
+    return *f;
+}
+
+void setBytes(benchmark::State& state)
+{
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight * 4);
+}
+
+// ---- Baselines: the picture's bytes copied once ----
+
+void Copy_NewPicture(benchmark::State& state)
+{
+    const QImage& picture = fixture().picture;
+    for (auto _ : state) {
+        QImage copy = picture.copy();
+        benchmark::DoNotOptimize(copy.constBits());
+    }
+    setBytes(state);
+}
+
+void Copy_Memcpy(benchmark::State& state)
+{
+    const QImage& picture = fixture().picture;
+    QImage target(picture.size(), QImage::Format_ARGB32);
+    target.fill(1);
+    for (auto _ : state) {
+        std::memcpy(target.bits(), picture.constBits(), size_t(picture.sizeInBytes()));
+        benchmark::ClobberMemory();
+    }
+    setBytes(state);
+}
+
+// ---- Own per-pixel algorithms ----
+
+void Own_Posterize(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QImage out = PixelAlgorithms::posterize(fixture().picture, 5);
+        benchmark::DoNotOptimize(out.constBits());
+    }
+    setBytes(state);
+}
+
+void Own_WhiteBalance(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QImage out = PixelAlgorithms::autoWhiteBalance(fixture().picture, 1.4, 10);
+        benchmark::DoNotOptimize(out.constBits());
+    }
+    setBytes(state);
+}
+
+void Own_Prism(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QImage target(kWidth, kHeight, QImage::Format_ARGB32);
+        PixelAlgorithms::fractalTransform(fixture().picture, target, 1);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    setBytes(state);
+}
+
+void Own_Prism_OneThread(benchmark::State& state)
+{
+    KitParallel::SetThreadLimit(1);
+    for (auto _ : state) {
+        QImage target(kWidth, kHeight, QImage::Format_ARGB32);
+        PixelAlgorithms::fractalTransform(fixture().picture, target, 1);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    KitParallel::SetThreadLimit(0);
+    setBytes(state);
+}
+
+void Own_PencilDodge(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QImage out = PixelAlgorithms::colourDodge(fixture().picture, fixture().other);
+        benchmark::DoNotOptimize(out.constBits());
+    }
+    setBytes(state);
+}
+
+void Own_PencilBlend(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QImage out = PixelAlgorithms::blendWithColor(fixture().picture, fixture().other, 6.0);
+        benchmark::DoNotOptimize(out.constBits());
+    }
+    setBytes(state);
+}
+
+void Own_DetectSkew(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PixelAlgorithms::detectSkewAngle(fixture().picture));
+    setBytes(state);
+}
+
+// ---- The library route: conversions and operations apart, then whole ----
+
+// For comparison only: the two conversions done straight on the library's
+// pixel cache (one region of the whole picture, rows split over the cores),
+// to show what the bridge could cost. Checked against the bridge below.
+namespace DirectCache {
+
+QImage toQImage(const Magick::Image& image)
+{
+    const int w = int(image.columns()), h = int(image.rows());
+    QImage out(w, h, QImage::Format_ARGB32);
+    MagickLib::ExceptionInfo exception;
+    MagickLib::GetExceptionInfo(&exception);
+    const MagickLib::PixelPacket* px = MagickLib::AcquireImagePixels(image.constImage(), 0, 0, w, h, &exception);
+    MagickLib::DestroyExceptionInfo(&exception);
+    const bool matte = image.constImage()->matte;
+    KitParallel::ForBands(h, KitParallel::ResolveThreads(0), KitParallel::GrainForWidth(w), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const MagickLib::PixelPacket* in = px + size_t(y) * size_t(w);
+            auto* o = reinterpret_cast<QRgb*>(out.scanLine(y));
+            for (int x = 0; x < w; ++x) {
+                const MagickLib::PixelPacket& p = in[x];
+                const unsigned a = matte ? (MaxRGB - p.opacity) / 257U : 255U;
+                o[x] = (a << 24) | (unsigned(p.red / 257U) << 16) | (unsigned(p.green / 257U) << 8) | unsigned(p.blue / 257U);
+            }
+        }
+    });
+    return out;
+}
+
+Magick::Image fromQImage(const QImage& picture)
+{
+    const int w = picture.width(), h = picture.height();
+    MagickLib::ImageInfo* info = MagickLib::CloneImageInfo(nullptr);
+    MagickLib::Image* raw = MagickLib::AllocateImage(info);
+    MagickLib::DestroyImageInfo(info);
+    raw->columns = w;
+    raw->rows = h;
+    raw->matte = 1;
+    MagickLib::PixelPacket* px = MagickLib::SetImagePixels(raw, 0, 0, w, h);
+    KitParallel::ForBands(h, KitParallel::ResolveThreads(0), KitParallel::GrainForWidth(w), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const auto* in = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            MagickLib::PixelPacket* o = px + size_t(y) * size_t(w);
+            for (int x = 0; x < w; ++x) {
+                const QRgb p = in[x];
+                o[x].red = MagickLib::Quantum(257U * qRed(p));
+                o[x].green = MagickLib::Quantum(257U * qGreen(p));
+                o[x].blue = MagickLib::Quantum(257U * qBlue(p));
+                o[x].opacity = MagickLib::Quantum(MaxRGB - 257U * qAlpha(p));
+            }
+        }
+    });
+    MagickLib::SyncImagePixels(raw);
+    return Magick::Image(raw);
+}
+
+} // namespace DirectCache
+
+void Direct_FromQImage(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Magick::Image image = DirectCache::fromQImage(fixture().picture);
+        benchmark::DoNotOptimize(image.columns());
+    }
+    setBytes(state);
+}
+
+void Direct_ToQImage(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QImage out = DirectCache::toQImage(fixture().magick);
+        benchmark::DoNotOptimize(out.constBits());
+    }
+    setBytes(state);
+}
+
+void Bridge_FromQImage(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Magick::Image image = MagickBridge::fromQImage(fixture().picture);
+        benchmark::DoNotOptimize(image.columns());
+    }
+    setBytes(state);
+}
+
+void Bridge_ToQImage(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QImage out = MagickBridge::toQImage(fixture().magick);
+        benchmark::DoNotOptimize(out.constBits());
+    }
+    setBytes(state);
+}
+
+template <typename Op>
+void magickOnly(benchmark::State& state, Op op)
+{
+    for (auto _ : state) {
+        Magick::Image image(fixture().magick);
+        op(image);
+        benchmark::DoNotOptimize(image.columns());
+    }
+    setBytes(state);
+}
+
+template <typename Op>
+void magickCommand(benchmark::State& state, Op op)
+{
+    for (auto _ : state) {
+        QImage out = throughMagick(fixture().picture, op);
+        benchmark::DoNotOptimize(out.constBits());
+    }
+    setBytes(state);
+}
+
+void Op_Flip(benchmark::State& s) { magickOnly(s, [](Magick::Image& i) { i.flip(); }); }
+void Op_Flop(benchmark::State& s) { magickOnly(s, [](Magick::Image& i) { i.flop(); }); }
+void Op_Negate(benchmark::State& s) { magickOnly(s, [](Magick::Image& i) { i.negate(false); }); }
+void Op_Rotate90(benchmark::State& s) { magickOnly(s, [](Magick::Image& i) { i.rotate(90.0); }); }
+void Op_Despeckle(benchmark::State& s) { magickOnly(s, [](Magick::Image& i) { i.despeckle(); }); }
+void Command_Flip(benchmark::State& s) { magickCommand(s, [](Magick::Image& i) { i.flip(); }); }
+void Command_Flop(benchmark::State& s) { magickCommand(s, [](Magick::Image& i) { i.flop(); }); }
+void Command_Negate(benchmark::State& s) { magickCommand(s, [](Magick::Image& i) { i.negate(false); }); }
+void Command_Rotate90(benchmark::State& s) { magickCommand(s, [](Magick::Image& i) { i.rotate(90.0); }); }
+void Command_Despeckle(benchmark::State& s) { magickCommand(s, [](Magick::Image& i) { i.despeckle(); }); }
+
+#define OPS_BENCH(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)
+
+OPS_BENCH(Copy_NewPicture);
+OPS_BENCH(Copy_Memcpy);
+OPS_BENCH(Own_Posterize);
+OPS_BENCH(Own_WhiteBalance);
+OPS_BENCH(Own_Prism);
+OPS_BENCH(Own_Prism_OneThread);
+OPS_BENCH(Own_PencilDodge);
+OPS_BENCH(Own_PencilBlend);
+OPS_BENCH(Own_DetectSkew);
+OPS_BENCH(Bridge_FromQImage);
+OPS_BENCH(Bridge_ToQImage);
+OPS_BENCH(Direct_FromQImage);
+OPS_BENCH(Direct_ToQImage);
+OPS_BENCH(Op_Flip);
+OPS_BENCH(Command_Flip);
+OPS_BENCH(Op_Flop);
+OPS_BENCH(Command_Flop);
+OPS_BENCH(Op_Negate);
+OPS_BENCH(Command_Negate);
+OPS_BENCH(Op_Rotate90);
+OPS_BENCH(Command_Rotate90);
+OPS_BENCH(Op_Despeckle);
+OPS_BENCH(Command_Despeckle);
+
+// Keeps every run's wall time so the comparison table can be printed at the end.
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> millis;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                millis[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+double find(const std::map<std::string, double>& m, const std::string& prefix)
+{
+    for (const auto& [name, ms] : m)
+        if (name.rfind(prefix + "/", 0) == 0 || name == prefix)
+            return ms;
+    return -1;
+}
+
+void printComparison(const std::map<std::string, double>& m)
+{
+    std::printf("\nThreads: %u hardware threads\n", std::thread::hardware_concurrency());
+    const double copyNew = find(m, "Copy_NewPicture"), copyMem = find(m, "Copy_Memcpy");
+    if (copyNew > 0) {
+        std::printf("\nBaselines: copy into a new picture %.2f ms, memcpy into an existing one %.2f ms\n", copyNew, copyMem);
+        std::printf("%-22s %10s  %12s  %s\n", "own algorithm", "ms", "/ new copy", "target <= 4x");
+        for (const char* name : {"Own_Posterize", "Own_WhiteBalance", "Own_Prism", "Own_Prism_OneThread",
+                                 "Own_PencilDodge", "Own_PencilBlend"}) {
+            const double t = find(m, name);
+            if (t > 0)
+                std::printf("%-22s %10.2f  %11.2fx  %s\n", name, t, t / copyNew, t / copyNew <= 4.0 ? "met" : "MISSED");
+        }
+    }
+    const double from = find(m, "Bridge_FromQImage"), to = find(m, "Bridge_ToQImage");
+    if (from > 0 && to > 0) {
+        std::printf("\nConversions: picture to library %.2f ms, back %.2f ms\n", from, to);
+        std::printf("%-12s %10s %10s  %14s  %s\n", "operation", "op ms", "command ms", "conversions", "target <= 20%");
+        for (const char* op : {"Flip", "Flop", "Negate", "Rotate90", "Despeckle"}) {
+            const double o = find(m, std::string("Op_") + op), c = find(m, std::string("Command_") + op);
+            if (o <= 0 || c <= 0)
+                continue;
+            const double share = (from + to) / c;
+            std::printf("%-12s %10.2f %10.2f  %13.0f%%  %s\n", op, o, c, share * 100.0, share <= 0.2 ? "met" : "MISSED");
+        }
+    }
+    const double dFrom = find(m, "Direct_FromQImage"), dTo = find(m, "Direct_ToQImage");
+    if (dFrom > 0 && dTo > 0) {
+        std::printf("\nStraight on the pixel cache the conversions would take %.2f ms and %.2f ms:\n", dFrom, dTo);
+        for (const char* op : {"Flip", "Flop", "Negate", "Rotate90", "Despeckle"}) {
+            const double o = find(m, std::string("Op_") + op);
+            if (o > 0)
+                std::printf("%-12s conversions %5.0f%% of the command\n", op, 100.0 * (dFrom + dTo) / (dFrom + dTo + o));
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    {
+        // The direct transfer must give exactly the bridge's pixels, or its figures mean nothing.
+        MagickSetup::initialise();
+        const QImage small = makePicture().copy(0, 0, 300, 200);
+        const Magick::Image viaBridge = MagickBridge::fromQImage(small);
+        const bool same = DirectCache::toQImage(viaBridge) == MagickBridge::toQImage(viaBridge)
+            && MagickBridge::toQImage(DirectCache::fromQImage(small)) == small;
+        std::printf("Direct pixel-cache transfer %s the bridge's pixels\n", same ? "matches" : "DOES NOT MATCH");
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printComparison(reporter.millis);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,122 @@
+#include "imageops/imagecommand.h"
+
+#include "app/winimageviewer.h"
+#include "canvas/customcanvas.h"
+#include "platform/errorboundary.h"
+#include "platform/logging.h"
+#include "platform/magickbridge.h"
+#include "platform/ui.h"
+
+#include <Magick++.h>
+#include <QLabel>
+
+namespace {
+
+bool pictureCheck(winImageViewer& w, const ImageCommand& c)
+{
+    if (!w.mypict.isNull())
+        return true;
+    // The message shows while the busy label is still up.
+    Ui::instance().message(c.noPictureMessage, &w);
+    w.WorkingOff();
+    return false;
+}
+
+void show(winImageViewer& w, const ImageCommand& c, const QImage& result, double zoom, bool& canvasTouched)
+{
+    w.mypict = result;
+    if (c.view != ImageCommand::View::Untouched) {
+        canvasTouched = true;
+        w.Canvas1->setPic(w.mypict);
+    }
+    if (c.view == ImageCommand::View::KeepZoom)
+        w.Canvas1->setZoomFactor(zoom);
+    if (c.recordSize) {
+        w.ImageWidth = w.mypict.width();
+        w.ImageHeight = w.mypict.height();
+        w.lblHeightWidth->setText(winImageViewer::sizeText(w.mypict.width(), w.mypict.height()));
+    }
+    if (c.view == ImageCommand::View::ActualSize)
+        w.ZoomNudge(101);
+    w.UpdateScrollbars();
+    w.Canvas1->update();
+}
+
+void runSteps(winImageViewer& w, const ImageCommand& c)
+{
+    w.WorkingOn();
+    const double zoom = w.Canvas1->ZoomFactor();
+    if (c.takeUndo && !w.mypict.isNull())
+        w.takeUndoCopy();
+    if (c.checkBeforeDialog && !pictureCheck(w, c))
+        return;
+    // The picture as the command found it: what stays when the command ends without a result.
+    const QImage atStart = w.mypict;
+    if (c.dialog) {
+        showParameterDialog(w, *c.dialog);
+        if (w.ModalResult == 0) {
+            w.WorkingOff();
+            return;
+        }
+    }
+    if (!c.checkBeforeDialog && !pictureCheck(w, c))
+        return;
+
+    const qint64 width = w.ImageWidth;
+    const qint64 height = w.ImageHeight;
+    const QString sizeLabel = w.lblHeightWidth->text();
+    const QImage canvasPic = w.Canvas1->Pic();
+    bool canvasTouched = false;
+    try {
+        const QImage result = c.apply ? c.apply(w.mypict) : w.mypict;
+        if (result.isNull()) {
+            w.mypict = atStart;
+        } else {
+            show(w, c, result, zoom, canvasTouched);
+        }
+    } catch (...) {
+        const QString message = ErrorBoundary::describeCurrentException(ErrorBoundary::kProcessingPrefix);
+        qCWarning(lcCommand).noquote() << "image operation failed:" << message;
+        // The document stays as the command found it; the undo copy taken above stays too.
+        w.mypict = atStart;
+        if (canvasTouched) {
+            if (!canvasPic.isNull())
+                w.Canvas1->setPic(canvasPic);
+            w.Canvas1->setZoomFactor(zoom);
+        }
+        if (c.sizeFromPictureOnFailure && !atStart.isNull()) {
+            w.ImageWidth = atStart.width();
+            w.ImageHeight = atStart.height();
+        } else {
+            w.ImageWidth = width;
+            w.ImageHeight = height;
+        }
+        w.lblHeightWidth->setText(sizeLabel);
+        w.UpdateScrollbars();
+        w.Canvas1->update();
+        Ui::instance().message(message, &w);
+    }
+    w.WorkingOff();
+}
+
+} // namespace
+
+bool runImageCommand(winImageViewer& window, const ImageCommand& command)
+{
+    window.runCommand([&] { runSteps(window, command); });
+    return true;
+}
+
+QImage throughMagick(const QImage& picture, const std::function<void(Magick::Image&)>& operations)
+{
+    Magick::Image image = MagickBridge::fromQImage(picture);
+    // Warnings are no failure; errors still throw.
+    image.quiet(true);
+    operations(image);
+    return MagickBridge::toQImage(image);
+}
+
+double quantumFromByte(double level)
+{
+    return level * (double(MaxRGB) / 255.0);
+}

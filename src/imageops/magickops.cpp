@@ -1,0 +1,254 @@
+// Image operations done by GraphicsMagick on the full-size picture.
+#include "app/winimageviewer.h"
+#include "imageops/imagecommand.h"
+#include "platform/errors.h"
+#include "platform/magicksetup.h"
+
+#include <Magick++.h>
+#include <algorithm>
+
+namespace {
+
+// One command whose apply step is a run of library operations.
+bool magickCommand(winImageViewer& w, std::function<void(Magick::Image&)> operations,
+                   std::optional<ParameterDialog> dialog = std::nullopt, bool recordSize = false)
+{
+    ImageCommand c;
+    c.dialog = dialog;
+    c.recordSize = recordSize;
+    c.apply = [ops = std::move(operations)](const QImage& picture) { return throughMagick(picture, ops); };
+    return runImageCommand(w, c);
+}
+
+bool rotateCommand(winImageViewer& w, std::function<double()> degrees, std::optional<ParameterDialog> dialog = std::nullopt)
+{
+    return magickCommand(
+        w, [degrees = std::move(degrees)](Magick::Image& image) { image.rotate(degrees()); }, dialog, true);
+}
+
+// Magick++'s colorSpace setter takes grey for an RGB-like space and leaves
+// the pixels as they are; the library's own transform makes them grey.
+void toGrey(Magick::Image& image)
+{
+    image.modifyImage();
+    MagickLib::TransformColorspace(image.image(), MagickLib::GRAYColorspace);
+    image.throwImageException();
+}
+
+bool inSide(qint64 v, qint64 low)
+{
+    return v >= low && v <= MagickSetup::kMaxSide;
+}
+
+} // namespace
+
+// ---- One operation, no dialog ----
+
+bool winImageViewer::_ImageHorizontalFlip_Action()
+{
+    return magickCommand(*this, [](Magick::Image& image) { image.flop(); });
+}
+
+bool winImageViewer::_ImageVerticalFlip_Action()
+{
+    return magickCommand(*this, [](Magick::Image& image) { image.flip(); });
+}
+
+bool winImageViewer::_ImageGrayScale_Action()
+{
+    return magickCommand(*this, [](Magick::Image& image) { image.modulate(100.0, 0.0, 100.0); });
+}
+
+bool winImageViewer::_ImageNegative_Action()
+{
+    return magickCommand(*this, [](Magick::Image& image) { image.negate(false); });
+}
+
+bool winImageViewer::_ImageNormalize_Action()
+{
+    return magickCommand(*this, [](Magick::Image& image) { image.normalize(); });
+}
+
+bool winImageViewer::_ImageEmboss_Action()
+{
+    return magickCommand(*this, [](Magick::Image& image) { image.emboss(0.0, 1.0); });
+}
+
+bool winImageViewer::_ImageDespeckle_Action()
+{
+    return magickCommand(*this, [](Magick::Image& image) { image.despeckle(); });
+}
+
+bool winImageViewer::_ImageEnhance_Action()
+{
+    return magickCommand(*this, [](Magick::Image& image) { image.enhance(); });
+}
+
+// Level n filters with radius n + 1.
+bool winImageViewer::_DespeckleLargeLevel1_Action()
+{
+    return magickCommand(*this, [](Magick::Image& image) { image.medianFilter(2.0); });
+}
+
+bool winImageViewer::_DespeckleLargeLevel2_Action()
+{
+    return magickCommand(*this, [](Magick::Image& image) { image.medianFilter(3.0); });
+}
+
+bool winImageViewer::_DespeckleLargeLevel3_Action()
+{
+    return magickCommand(*this, [](Magick::Image& image) { image.medianFilter(4.0); });
+}
+
+bool winImageViewer::_DespeckleLargeLevel4_Action()
+{
+    return magickCommand(*this, [](Magick::Image& image) { image.medianFilter(5.0); });
+}
+
+// ---- Edge enhancement: the handler keeps the undo copy, the method does the rest ----
+
+void winImageViewer::EdgeEnhancement(double radius)
+{
+    ImageCommand c;
+    c.takeUndo = false;
+    c.apply = [radius](const QImage& picture) {
+        return throughMagick(picture, [radius](Magick::Image& image) { image.edge(radius); });
+    };
+    runImageCommand(*this, c);
+}
+
+namespace {
+
+bool edgeCommand(winImageViewer& w, double radius)
+{
+    w.runCommand([&] {
+        w.WorkingOn();
+        if (!w.mypict.isNull())
+            w.takeUndoCopy();
+        w.EdgeEnhancement(radius);
+        w.WorkingOff();
+    });
+    return true;
+}
+
+} // namespace
+
+bool winImageViewer::_EdgeEnhancementLow_Action()
+{
+    return edgeCommand(*this, 1.0);
+}
+
+bool winImageViewer::_EdgeEnhancementMedium_Action()
+{
+    return edgeCommand(*this, 2.0);
+}
+
+bool winImageViewer::_EdgeEnhancementHigh_Action()
+{
+    return edgeCommand(*this, 3.0);
+}
+
+// ---- Rotation: the new size is recorded ----
+
+bool winImageViewer::_Rotate90Deg_Action()
+{
+    return rotateCommand(*this, [] { return 90.0; });
+}
+
+bool winImageViewer::_Rotate180Deg_Action()
+{
+    return rotateCommand(*this, [] { return 180.0; });
+}
+
+bool winImageViewer::_Rotate270Deg_Action()
+{
+    return rotateCommand(*this, [] { return 270.0; });
+}
+
+bool winImageViewer::_RotateFreeRotation_Action()
+{
+    // The angle as the dialog left it, sign included.
+    return rotateCommand(*this, [this] { return double(Rotation); }, ParameterDialog::FreeRotation);
+}
+
+// ---- Border, threshold, sharpen ----
+
+bool winImageViewer::_ImageAddBorder_Action()
+{
+    // The border grows the picture but the recorded size stays the one from before.
+    return magickCommand(
+        *this,
+        [this](Magick::Image& image) {
+            // Negative sizes would wrap to huge unsigned ones inside the library.
+            if (!inSide(BorderWidth, 0) || !inSide(BorderInnerBevel, 0) || !inSide(BorderOuterBevel, 0))
+                throw UserError(QStringLiteral("The border width and the bevels must be from 0 to %1 pixels.")
+                                    .arg(MagickSetup::kMaxSide));
+            auto level = [](qint64 v) { return Magick::Quantum(quantumFromByte(double(std::clamp<qint64>(v, 0, 255)))); };
+            image.matteColor(Magick::Color(level(BorderRed), level(BorderGreen), level(BorderBlue)));
+            image.frame(unsigned(BorderWidth), unsigned(BorderWidth), int(BorderInnerBevel), int(BorderOuterBevel));
+        },
+        ParameterDialog::BorderSettings);
+}
+
+bool winImageViewer::_ImageBitone_Action(qint64)
+{
+    return magickCommand(
+        *this,
+        [this](Magick::Image& image) {
+            toGrey(image);
+            if (BitoneBasic) { // the adaptive box was ticked
+                auto side = [](qint64 v) { return unsigned(std::clamp<qint64>(v, 1, MagickSetup::kMaxSide)); };
+                image.normalize();
+                image.adaptiveThreshold(side(AdaptiveThresholdWidth), side(AdaptiveThresholdHeight),
+                                        quantumFromByte(double(AdaptiveThreshold)));
+                image.negate(false);
+            } else {
+                image.threshold(quantumFromByte(double(Threshhold)));
+            }
+            image.depth(1);
+        },
+        ParameterDialog::BitoneThreshold);
+}
+
+bool winImageViewer::_ImageSharpen_Action()
+{
+    ImageCommand c;
+    c.dialog = ParameterDialog::Sharpen;
+    c.checkBeforeDialog = true;
+    c.apply = [this](const QImage& picture) {
+        return throughMagick(picture, [this](Magick::Image& image) { image.sharpen(radius, sigma); });
+    };
+    return runImageCommand(*this, c);
+}
+
+// ---- Resize ----
+
+bool winImageViewer::_ImageResize_Action()
+{
+    ImageCommand c;
+    c.dialog = ParameterDialog::Resize;
+    c.view = ImageCommand::View::Untouched; // the canvas paints mypict at the zoom it has
+    c.recordSize = true;
+    c.sizeFromPictureOnFailure = true;
+    c.apply = [this](const QImage& picture) {
+        if (!inSide(ImageWidth, 1) || !inSide(ImageHeight, 1))
+            throw UserError(QStringLiteral("The new width and height must be from 1 to %1 pixels.")
+                                .arg(MagickSetup::kMaxSide));
+        return throughMagick(picture, [this](Magick::Image& image) {
+            static const Magick::FilterTypes filters[] = {Magick::LanczosFilter, Magick::CubicFilter,
+                                                          Magick::BoxFilter, Magick::TriangleFilter,
+                                                          Magick::GaussianFilter};
+            if (ImageResizeFilter < 0 || ImageResizeFilter > 5)
+                return; // no such filter: the picture comes back unchanged
+            Magick::Geometry geometry;
+            geometry.aspect(AspectRatio); // true: exactly this size; false: fit within it
+            geometry.width(unsigned(ImageWidth));
+            geometry.height(unsigned(ImageHeight));
+            if (ImageResizeFilter == 0)
+                image.resize(geometry);
+            else
+                image.resize(geometry, filters[ImageResizeFilter - 1]);
+        });
+    };
+    return runImageCommand(*this, c);
+}

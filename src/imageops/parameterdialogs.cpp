@@ -1,0 +1,62 @@
+#include "imageops/parameterdialogs.h"
+
+#include "app/winimageviewer.h"
+
+namespace {
+
+std::function<void(winImageViewer&, ParameterDialog)>& observer()
+{
+    static std::function<void(winImageViewer&, ParameterDialog)> o;
+    return o;
+}
+
+// PLACEHOLDERS until the dialogs land in dialogs/: each will show its dialog
+// modally (no parent), which writes its parameters and ModalResult. Until then
+// the command runs with the parameters and ModalResult as they stand.
+void showWinBlur(winImageViewer&) {}
+void showWinBrightContrast(winImageViewer&) {}
+void showWinGainBias(winImageViewer&) {}
+void showWinFreeRotation(winImageViewer&) {}
+void showWinSharpen(winImageViewer&) {}
+void showWinBitoneThreshold(winImageViewer&) {}
+void showWinResize(winImageViewer&) {}
+void showWinBorderSettings(winImageViewer&) {}
+void showWinOilPaint(winImageViewer&) {}
+void showWinConvolutionFilter(winImageViewer&) {}
+void showWinSepia(winImageViewer&) {}
+void showWinMatrix(winImageViewer&) {}
+void showWinHistogram(winImageViewer&) {}
+void showWinPosterize(winImageViewer&) {}
+void showWinAWB(winImageViewer&) {}
+void showWinColorPencil(winImageViewer&) {}
+
+} // namespace
+
+void setParameterDialogObserver(std::function<void(winImageViewer&, ParameterDialog)> o)
+{
+    observer() = std::move(o);
+}
+
+void showParameterDialog(winImageViewer& window, ParameterDialog dialog)
+{
+    switch (dialog) {
+    case ParameterDialog::Blur: showWinBlur(window); break;
+    case ParameterDialog::BrightContrast: showWinBrightContrast(window); break;
+    case ParameterDialog::GainBias: showWinGainBias(window); break;
+    case ParameterDialog::FreeRotation: showWinFreeRotation(window); break;
+    case ParameterDialog::Sharpen: showWinSharpen(window); break;
+    case ParameterDialog::BitoneThreshold: showWinBitoneThreshold(window); break;
+    case ParameterDialog::Resize: showWinResize(window); break;
+    case ParameterDialog::BorderSettings: showWinBorderSettings(window); break;
+    case ParameterDialog::OilPaint: showWinOilPaint(window); break;
+    case ParameterDialog::ConvolutionFilter: showWinConvolutionFilter(window); break;
+    case ParameterDialog::Sepia: showWinSepia(window); break;
+    case ParameterDialog::Matrix: showWinMatrix(window); break;
+    case ParameterDialog::Histogram: showWinHistogram(window); break;
+    case ParameterDialog::Posterize: showWinPosterize(window); break;
+    case ParameterDialog::AWB: showWinAWB(window); break;
+    case ParameterDialog::ColorPencil: showWinColorPencil(window); break;
+    }
+    if (observer())
+        observer()(window, dialog);
+}

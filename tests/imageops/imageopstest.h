@@ -1,0 +1,105 @@
+#pragma once
+// Helpers shared by the image-operation tests.
+#include "testsupport.h"
+
+#include "app/winimageviewer.h"
+#include "canvas/customcanvas.h"
+#include "imageops/imagecommand.h"
+#include "imageops/parameterdialogs.h"
+#include "platform/magickbridge.h"
+
+#include <Magick++.h>
+#include <QAction>
+#include <QLabel>
+#include <QList>
+#include <functional>
+
+namespace ImageOpsTest {
+
+// An opaque picture whose every pixel differs from its neighbours.
+inline QImage pattern(int w, int h)
+{
+    QImage picture(w, h, QImage::Format_ARGB32);
+    quint32 seed = 7;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            picture.setPixel(x, y, qRgb((x * 37 + (seed >> 27)) % 256, (y * 53 + (seed >> 25)) % 256, (x * y + (seed >> 28)) % 256));
+        }
+    }
+    return picture;
+}
+
+inline QImage filled(int w, int h, QRgb colour)
+{
+    QImage picture(w, h, QImage::Format_ARGB32);
+    picture.fill(colour);
+    return picture;
+}
+
+// A fresh main window with this picture as its document, at zoom 1.0.
+inline winImageViewer* windowWith(const QImage& picture)
+{
+    winImageViewer* w = TestSupport::freshMainWindow();
+    w->mypict = picture;
+    w->ImageWidth = picture.width();
+    w->ImageHeight = picture.height();
+    w->lblHeightWidth->setText(winImageViewer::sizeText(picture.width(), picture.height()));
+    w->ModalResult = 1;
+    w->ImageIsLoaded(); // Edit > Undo is enabled as after opening a file
+    w->UpdateScrollbars();
+    return w;
+}
+
+inline bool samePixels(const QImage& a, const QImage& b)
+{
+    return a.size() == b.size()
+        && a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
+}
+
+inline QList<int> rgba(QRgb p)
+{
+    return {qRed(p), qGreen(p), qBlue(p), qAlpha(p)};
+}
+
+inline QList<int> rgb(QRgb p)
+{
+    return {qRed(p), qGreen(p), qBlue(p)};
+}
+
+// The same library operations applied straight to a picture, for comparison.
+inline QImage magick(const QImage& picture, const std::function<void(Magick::Image&)>& ops)
+{
+    return throughMagick(picture, ops);
+}
+
+// Stands in for the parameter dialogs while it lives: records which opened
+// and lets the test answer them.
+class DialogScript {
+public:
+    explicit DialogScript(std::function<void(winImageViewer&, ParameterDialog)> answer = {})
+    {
+        setParameterDialogObserver([this, answer](winImageViewer& w, ParameterDialog d) {
+            opened.append(d);
+            if (answer)
+                answer(w, d);
+        });
+    }
+    ~DialogScript() { setParameterDialogObserver({}); }
+    DialogScript(const DialogScript&) = delete;
+    DialogScript& operator=(const DialogScript&) = delete;
+
+    QList<ParameterDialog> opened;
+};
+
+inline void trigger(winImageViewer* w, const QString& item)
+{
+    if (item == QLatin1String("ImageBitone"))
+        w->menuItem(item, 1)->trigger();
+    else
+        w->menuItem(item)->trigger();
+}
+
+} // namespace ImageOpsTest
+
+Q_DECLARE_METATYPE(ParameterDialog)

@@ -1,0 +1,386 @@
+// The command frame shared by every image operation, driven through the real
+// menu items of a real main window, and the single-step library operations.
+#include "imageopstest.h"
+
+#include "platform/scriptedui.h"
+
+#include <QScrollBar>
+#include <QSlider>
+#include <stdexcept>
+
+using namespace ImageOpsTest;
+
+namespace {
+
+// Records whether the busy label showed while each message was up.
+class BusyWatchingUi : public ScriptedUi {
+public:
+    QList<bool> busyDuringMessage;
+    void message(const QString& text, QWidget* parent) override
+    {
+        ScriptedUi::message(text, parent);
+        if (winImageViewer* w = SharedInstance<winImageViewer>::existing())
+            busyDuringMessage.append(w->lblWorking->isVisible());
+    }
+};
+
+struct SingleStep {
+    const char* item;
+    std::function<void(Magick::Image&)> op;
+};
+
+const QList<SingleStep>& singleSteps()
+{
+    static const QList<SingleStep> steps = {
+        {"ImageHorizontalFlip", [](Magick::Image& i) { i.flop(); }},
+        {"ImageVerticalFlip", [](Magick::Image& i) { i.flip(); }},
+        {"ImageGrayScale", [](Magick::Image& i) { i.modulate(100.0, 0.0, 100.0); }},
+        {"ImageNegative", [](Magick::Image& i) { i.negate(false); }},
+        {"ImageNormalize", [](Magick::Image& i) { i.normalize(); }},
+        {"ImageEmboss", [](Magick::Image& i) { i.emboss(0.0, 1.0); }},
+        {"ImageDespeckle", [](Magick::Image& i) { i.despeckle(); }},
+        {"ImageEnhance", [](Magick::Image& i) { i.enhance(); }},
+        {"DespeckleLargeLevel1", [](Magick::Image& i) { i.medianFilter(2.0); }},
+        {"DespeckleLargeLevel2", [](Magick::Image& i) { i.medianFilter(3.0); }},
+        {"DespeckleLargeLevel3", [](Magick::Image& i) { i.medianFilter(4.0); }},
+        {"DespeckleLargeLevel4", [](Magick::Image& i) { i.medianFilter(5.0); }},
+        {"EdgeEnhancementLow", [](Magick::Image& i) { i.edge(1.0); }},
+        {"EdgeEnhancementMedium", [](Magick::Image& i) { i.edge(2.0); }},
+        {"EdgeEnhancementHigh", [](Magick::Image& i) { i.edge(3.0); }},
+    };
+    return steps;
+}
+
+} // namespace
+
+class FrameTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { TestSupport::resetUi(); }
+
+    void negativeThroughTheMenuKeepsAnUndoCopy()
+    {
+        const QImage picture = pattern(12, 9);
+        winImageViewer* w = windowWith(picture);
+        trigger(w, QStringLiteral("ImageNegative"));
+
+        QVERIFY(TestSupport::ui().messages.isEmpty());
+        QVERIFY(!w->lblWorking->isVisible());
+        QCOMPARE(w->mypict.size(), picture.size());
+        for (int y = 0; y < 9; ++y) {
+            for (int x = 0; x < 12; ++x) {
+                const QRgb p = picture.pixel(x, y);
+                QCOMPARE(rgba(w->mypict.pixel(x, y)), QList<int>({255 - qRed(p), 255 - qGreen(p), 255 - qBlue(p), 255}));
+            }
+        }
+        QCOMPARE(w->Canvas1->Pic().cacheKey(), w->mypict.cacheKey());
+        QVERIFY(samePixels(w->UndoMypict, picture));
+        // A later change of the picture never reaches the undo copy.
+        w->mypict.setPixel(0, 0, qRgb(1, 2, 3));
+        QVERIFY(samePixels(w->UndoMypict, picture));
+    }
+
+    void negativeOfGreysAndExtremes_data()
+    {
+        QTest::addColumn<QRgb>("in");
+        QTest::addColumn<QList<int>>("out");
+        QTest::newRow("black") << qRgb(0, 0, 0) << QList<int>({255, 255, 255, 255});
+        QTest::newRow("white") << qRgb(255, 255, 255) << QList<int>({0, 0, 0, 255});
+        QTest::newRow("grey") << qRgb(77, 77, 77) << QList<int>({178, 178, 178, 255});
+        QTest::newRow("colour") << qRgb(10, 200, 128) << QList<int>({245, 55, 127, 255});
+    }
+
+    void negativeOfGreysAndExtremes()
+    {
+        QFETCH(QRgb, in);
+        QFETCH(QList<int>, out);
+        winImageViewer* w = windowWith(filled(3, 2, in));
+        QVERIFY(w->_ImageNegative_Action());
+        QCOMPARE(rgba(w->mypict.pixel(2, 1)), out);
+    }
+
+    void flipsMovePixels()
+    {
+        const QImage picture = pattern(7, 5);
+        winImageViewer* w = windowWith(picture);
+        trigger(w, QStringLiteral("ImageHorizontalFlip"));
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 7; ++x)
+                QCOMPARE(w->mypict.pixel(6 - x, y), picture.pixel(x, y));
+        w->mypict = picture;
+        trigger(w, QStringLiteral("ImageVerticalFlip"));
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 7; ++x)
+                QCOMPARE(w->mypict.pixel(x, 4 - y), picture.pixel(x, y));
+    }
+
+    void twiceGivesThePictureBack_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("horizontal flip") << QStringLiteral("ImageHorizontalFlip");
+        QTest::newRow("vertical flip") << QStringLiteral("ImageVerticalFlip");
+        QTest::newRow("negative") << QStringLiteral("ImageNegative");
+    }
+
+    void twiceGivesThePictureBack()
+    {
+        QFETCH(QString, item);
+        const QImage picture = pattern(8, 6);
+        winImageViewer* w = windowWith(picture);
+        trigger(w, item);
+        const QImage once = w->mypict;
+        QVERIFY(!samePixels(once, picture));
+        trigger(w, item);
+        QVERIFY(samePixels(w->mypict, picture));
+        // Undo after the second command gives the picture the first one left.
+        trigger(w, QStringLiteral("EditUndo"));
+        QVERIFY(samePixels(w->mypict, once));
+    }
+
+    void grayScaleMakesChannelsEqual()
+    {
+        winImageViewer* w = windowWith(pattern(10, 10));
+        trigger(w, QStringLiteral("ImageGrayScale"));
+        QCOMPARE(w->mypict.size(), QSize(10, 10));
+        for (int y = 0; y < 10; ++y) {
+            for (int x = 0; x < 10; ++x) {
+                const QRgb p = w->mypict.pixel(x, y);
+                QCOMPARE(qRed(p), qGreen(p));
+                QCOMPARE(qGreen(p), qBlue(p));
+            }
+        }
+    }
+
+    void singleStepsMatchTheLibrary_data()
+    {
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < singleSteps().size(); ++i)
+            QTest::newRow(singleSteps()[i].item) << i;
+    }
+
+    // The result is the library's operation with the given arguments on the
+    // full picture; the size and the recorded size stay.
+    void singleStepsMatchTheLibrary()
+    {
+        QFETCH(int, row);
+        const SingleStep& step = singleSteps()[row];
+        const QImage picture = pattern(24, 18);
+        winImageViewer* w = windowWith(picture);
+        w->lblHeightWidth->setText(QStringLiteral("unchanged"));
+        w->radius = 7.5;
+        trigger(w, QString::fromLatin1(step.item));
+        QVERIFY2(TestSupport::ui().messages.isEmpty(), qPrintable(TestSupport::ui().messages.join('|')));
+        QVERIFY(samePixels(w->mypict, magick(picture, step.op)));
+        QVERIFY(samePixels(w->UndoMypict, picture));
+        QCOMPARE(w->mypict.size(), picture.size());
+        QCOMPARE(w->ImageWidth, qint64(24));
+        QCOMPARE(w->lblHeightWidth->text(), QStringLiteral("unchanged"));
+        QCOMPARE(w->radius, 7.5); // edge levels never touch the blur and sharpen radius
+        QVERIFY(!w->lblWorking->isVisible());
+    }
+
+    void despeckleLevelsDiffer()
+    {
+        // Level 1 filters with radius 2, not 1: the two differ on this picture.
+        const QImage picture = pattern(24, 18);
+        QVERIFY(!samePixels(magick(picture, [](Magick::Image& i) { i.medianFilter(1.0); }),
+                            magick(picture, [](Magick::Image& i) { i.medianFilter(2.0); })));
+    }
+
+    void zoomIsPutBackAfterTheRefit_data()
+    {
+        QTest::addColumn<int>("slider");
+        QTest::newRow("100 %") << 100;
+        QTest::newRow("250 %") << 250;
+    }
+
+    // Handing the wide result to the canvas fits its zoom on the way; the zoom
+    // from before comes back, with the slider, label and scrollbars.
+    void zoomIsPutBackAfterTheRefit()
+    {
+        QFETCH(int, slider);
+        winImageViewer* w = windowWith(pattern(1700, 8));
+        w->sldZoom->setValue(slider);
+        w->hScrollbar->setValue(40);
+        const double zoom = w->Canvas1->ZoomFactor();
+        const QString label = w->lblZoom->text();
+        const int hMax = w->hScrollbar->maximum();
+        const int vMax = w->vScrollbar->maximum();
+        trigger(w, QStringLiteral("ImageNegative"));
+        QCOMPARE(w->Canvas1->ZoomFactor(), zoom);
+        QCOMPARE(w->sldZoom->value(), slider);
+        QCOMPARE(w->lblZoom->text(), label);
+        QCOMPARE(w->hScrollbar->maximum(), hMax);
+        QCOMPARE(w->vScrollbar->maximum(), vMax);
+        QCOMPARE(w->scrollOffsetX, 40);
+    }
+
+    void promptPictureIsFilteredLikeAnyOther()
+    {
+        winImageViewer* w = TestSupport::freshMainWindow();
+        const QImage prompt = w->mypict;
+        trigger(w, QStringLiteral("EdgeEnhancementLow"));
+        QVERIFY(samePixels(w->UndoMypict, prompt));
+        QVERIFY(samePixels(w->mypict, magick(prompt, [](Magick::Image& i) { i.edge(1.0); })));
+    }
+
+    void noPictureIsReported_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("dialogFirst");
+        const QString none = QStringLiteral("No input image provided.");
+        for (const char* item : {"ImageHorizontalFlip", "ImageVerticalFlip", "ImageGrayScale", "ImageNegative",
+                                 "ImageNormalize", "ImageEmboss", "ImageDespeckle", "ImageEnhance",
+                                 "DespeckleLargeLevel1", "DespeckleLargeLevel4", "EdgeEnhancementLow",
+                                 "EdgeEnhancementMedium", "EdgeEnhancementHigh", "Rotate90Deg", "Rotate180Deg",
+                                 "Rotate270Deg", "ImageContrastStretch", "ImageEqualize", "PencilSketchGray",
+                                 "ImagePrismEffect", "OrientationDeskew", "ImageSharpen", "ImageMatrixFilter"})
+            QTest::newRow(item) << QString::fromLatin1(item) << none << false;
+        for (const char* item : {"RotateFreeRotation", "ImageAddBorder", "ImageBitone", "ImageResize", "ImageBlur",
+                                 "ImageBrightnessandContrast", "ImageBiasGain", "ImageConvolutionFilter",
+                                 "ImageOilPainting", "ImageSepia", "ImageHistogram", "ColorPosterize",
+                                 "PencilSketchColor"})
+            QTest::newRow(item) << QString::fromLatin1(item) << none << true;
+        QTest::newRow("ColorAWB") << QStringLiteral("ColorAWB") << QStringLiteral("Error: mypict is empty.") << true;
+    }
+
+    // No undo copy is taken, the message shows once, and nothing changes.
+    void noPictureIsReported()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, message);
+        QFETCH(bool, dialogFirst);
+        winImageViewer* w = windowWith(QImage());
+        const QImage undo = pattern(3, 3);
+        w->UndoMypict = undo;
+        w->HistoResult = pattern(4, 4);
+        const double zoom = w->Canvas1->ZoomFactor();
+        DialogScript dialogs;
+        trigger(w, item);
+        QCOMPARE(TestSupport::ui().messages, QStringList({message}));
+        QVERIFY(w->mypict.isNull());
+        QCOMPARE(w->UndoMypict.cacheKey(), undo.cacheKey());
+        QCOMPARE(w->Canvas1->ZoomFactor(), zoom);
+        QVERIFY(!w->lblWorking->isVisible());
+        QCOMPARE(dialogs.opened.size(), dialogFirst ? 1 : 0);
+    }
+
+    void cancelKeepsThePicture_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<ParameterDialog>("dialog");
+        QTest::newRow("free rotation") << QStringLiteral("RotateFreeRotation") << ParameterDialog::FreeRotation;
+        QTest::newRow("border") << QStringLiteral("ImageAddBorder") << ParameterDialog::BorderSettings;
+        QTest::newRow("bitone") << QStringLiteral("ImageBitone") << ParameterDialog::BitoneThreshold;
+        QTest::newRow("sharpen") << QStringLiteral("ImageSharpen") << ParameterDialog::Sharpen;
+        QTest::newRow("resize") << QStringLiteral("ImageResize") << ParameterDialog::Resize;
+        QTest::newRow("blur") << QStringLiteral("ImageBlur") << ParameterDialog::Blur;
+        QTest::newRow("brightness") << QStringLiteral("ImageBrightnessandContrast") << ParameterDialog::BrightContrast;
+        QTest::newRow("gain") << QStringLiteral("ImageBiasGain") << ParameterDialog::GainBias;
+        QTest::newRow("convolution") << QStringLiteral("ImageConvolutionFilter") << ParameterDialog::ConvolutionFilter;
+        QTest::newRow("oil") << QStringLiteral("ImageOilPainting") << ParameterDialog::OilPaint;
+        QTest::newRow("sepia") << QStringLiteral("ImageSepia") << ParameterDialog::Sepia;
+        QTest::newRow("levels") << QStringLiteral("ImageHistogram") << ParameterDialog::Histogram;
+        QTest::newRow("matrix") << QStringLiteral("ImageMatrixFilter") << ParameterDialog::Matrix;
+        QTest::newRow("posterize") << QStringLiteral("ColorPosterize") << ParameterDialog::Posterize;
+        QTest::newRow("white balance") << QStringLiteral("ColorAWB") << ParameterDialog::AWB;
+        QTest::newRow("coloured pencil") << QStringLiteral("PencilSketchColor") << ParameterDialog::ColorPencil;
+    }
+
+    // Cancel ends the command at the dialog: the picture and its size stay,
+    // but the undo copy was taken before the dialog opened.
+    void cancelKeepsThePicture()
+    {
+        QFETCH(QString, item);
+        QFETCH(ParameterDialog, dialog);
+        const QImage picture = pattern(16, 12);
+        winImageViewer* w = windowWith(picture);
+        w->UndoMypict = pattern(2, 2);
+        w->ModalResult = 0;
+        w->HistoResult = pattern(5, 5);
+        w->ImageWidth = 8; // what a resize dialog would ask for
+        w->ImageHeight = 6;
+        DialogScript dialogs;
+        trigger(w, item);
+        QCOMPARE(dialogs.opened, QList<ParameterDialog>({dialog}));
+        QCOMPARE(w->mypict.cacheKey(), picture.cacheKey());
+        QVERIFY(samePixels(w->UndoMypict, picture));
+        QVERIFY(TestSupport::ui().messages.isEmpty());
+        QVERIFY(!w->lblWorking->isVisible());
+        QCOMPARE(w->lblHeightWidth->text(), QStringLiteral("Width: 16, Height: 12"));
+    }
+
+    void libraryFailureIsReported()
+    {
+        // Bevels wider than the border: the library refuses the frame.
+        const QImage picture = pattern(20, 16);
+        winImageViewer* w = windowWith(picture);
+        w->BorderWidth = 2;
+        w->BorderInnerBevel = 6;
+        w->BorderOuterBevel = 6;
+        w->sldZoom->setValue(150);
+        trigger(w, QStringLiteral("ImageAddBorder"));
+        QCOMPARE(TestSupport::ui().messages.size(), 1);
+        QVERIFY2(TestSupport::ui().messages.first().startsWith(QStringLiteral("Error processing image: ")),
+                 qPrintable(TestSupport::ui().messages.first()));
+        QVERIFY(TestSupport::ui().messages.first().size() > 24);
+        QCOMPARE(w->mypict.cacheKey(), picture.cacheKey());
+        QVERIFY(samePixels(w->UndoMypict, picture));
+        QCOMPARE(w->Canvas1->ZoomFactor(), 1.5);
+        QVERIFY(!w->lblWorking->isVisible());
+    }
+
+    // Any failure of an apply step (the kit's or our own) is caught: reported,
+    // busy label hidden, the picture and its undo copy kept.
+    void failureInApplyIsCaught_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("runtime error") << 0 << QStringLiteral("Error processing image: broken");
+        QTest::newRow("out of memory") << 1 << QStringLiteral("Error processing image: Out of memory");
+    }
+
+    void failureInApplyIsCaught()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        const QImage picture = pattern(10, 10);
+        winImageViewer* w = windowWith(picture);
+        ImageCommand c;
+        c.recordSize = true;
+        c.apply = [kind](const QImage&) -> QImage {
+            if (kind == 0)
+                throw std::runtime_error("broken");
+            throw std::bad_alloc();
+        };
+        QVERIFY(runImageCommand(*w, c));
+        QCOMPARE(TestSupport::ui().messages, QStringList({message}));
+        QCOMPARE(w->mypict.cacheKey(), picture.cacheKey());
+        QVERIFY(samePixels(w->UndoMypict, picture));
+        QCOMPARE(w->ImageWidth, qint64(10));
+        QVERIFY(!w->lblWorking->isVisible());
+    }
+
+    void busyLabelShowsWhileAMessageIsUp()
+    {
+        auto watching = std::make_unique<BusyWatchingUi>();
+        BusyWatchingUi* ui = watching.get();
+        std::unique_ptr<Ui> previous = Ui::install(std::move(watching));
+        winImageViewer* w = windowWith(QImage());
+        trigger(w, QStringLiteral("ImageNegative"));
+        w->mypict = pattern(20, 16);
+        w->BorderWidth = 1;
+        w->BorderInnerBevel = 5;
+        trigger(w, QStringLiteral("ImageAddBorder"));
+        const QList<bool> seen = ui->busyDuringMessage;
+        const bool hiddenAfter = !w->lblWorking->isVisible();
+        Ui::install(std::move(previous));
+        QCOMPARE(seen, QList<bool>({true, true}));
+        QVERIFY(hiddenAfter);
+    }
+};
+
+ZELVIN_TEST_MAIN(FrameTest)
+#include "tst_frame.moc"

@@ -1,0 +1,389 @@
+// Rotation, resize, border, threshold and sharpen: library operations with
+// parameters from the main window and, for some, a new size to record.
+#include "imageopstest.h"
+
+#include <QScrollBar>
+#include <QSlider>
+
+using namespace ImageOpsTest;
+
+namespace {
+
+QString sizeLabel(int w, int h)
+{
+    return QStringLiteral("Width: %1, Height: %2").arg(w).arg(h);
+}
+
+// A grey ramp: column x has level x.
+QImage greyRamp()
+{
+    QImage picture(256, 2, QImage::Format_ARGB32);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 256; ++x)
+            picture.setPixel(x, y, qRgb(x, x, x));
+    return picture;
+}
+
+} // namespace
+
+class GeometryTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { TestSupport::resetUi(); }
+
+    void fixedRotationsRecordTheSize_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("90") << QStringLiteral("Rotate90Deg") << QSize(48, 64);
+        QTest::newRow("180") << QStringLiteral("Rotate180Deg") << QSize(64, 48);
+        QTest::newRow("270") << QStringLiteral("Rotate270Deg") << QSize(48, 64);
+    }
+
+    void fixedRotationsRecordTheSize()
+    {
+        QFETCH(QString, item);
+        QFETCH(QSize, size);
+        const QImage picture = pattern(64, 48);
+        winImageViewer* w = windowWith(picture);
+        w->lblHeightWidth->setText(QString());
+        w->sldZoom->setValue(50);
+        trigger(w, item);
+        QCOMPARE(w->mypict.size(), size);
+        QCOMPARE(w->ImageWidth, qint64(size.width()));
+        QCOMPARE(w->ImageHeight, qint64(size.height()));
+        QCOMPARE(w->lblHeightWidth->text(), sizeLabel(size.width(), size.height()));
+        QCOMPARE(w->Canvas1->ZoomFactor(), 0.5);
+        QVERIFY(samePixels(w->UndoMypict, picture));
+    }
+
+    void quarterTurnsMovePixels()
+    {
+        const QImage picture = pattern(5, 3);
+        winImageViewer* w = windowWith(picture);
+        trigger(w, QStringLiteral("Rotate90Deg"));
+        // Clockwise: the top-left corner goes to the top right.
+        QCOMPARE(w->mypict.pixel(2, 0), picture.pixel(0, 0));
+        QCOMPARE(w->mypict.pixel(0, 4), picture.pixel(4, 2));
+        trigger(w, QStringLiteral("Rotate270Deg"));
+        QVERIFY(samePixels(w->mypict, picture));
+        QCOMPARE(w->lblHeightWidth->text(), sizeLabel(5, 3));
+    }
+
+    void freeRotationPassesTheAngle_data()
+    {
+        QTest::addColumn<qint64>("angle");
+        QTest::newRow("45") << qint64(45);
+        QTest::newRow("negative") << qint64(-30);
+        QTest::newRow("0 still runs") << qint64(0);
+        QTest::newRow("180") << qint64(180);
+        QTest::newRow("-180") << qint64(-180);
+    }
+
+    void freeRotationPassesTheAngle()
+    {
+        QFETCH(qint64, angle);
+        const QImage picture = pattern(30, 30);
+        winImageViewer* w = windowWith(picture);
+        w->lblHeightWidth->setText(QString());
+        DialogScript dialogs([angle](winImageViewer& window, ParameterDialog) {
+            window.Rotation = angle;
+            window.ModalResult = 1;
+        });
+        trigger(w, QStringLiteral("RotateFreeRotation"));
+        const QImage expected = magick(picture, [angle](Magick::Image& i) { i.rotate(double(angle)); });
+        QVERIFY(samePixels(w->mypict, expected));
+        QVERIFY(w->mypict.cacheKey() != picture.cacheKey());
+        QCOMPARE(w->lblHeightWidth->text(), sizeLabel(expected.width(), expected.height()));
+        QCOMPARE(w->ImageWidth, qint64(expected.width()));
+        if (angle == 45)
+            QVERIFY(expected.width() > 30 && expected.height() > 30);
+    }
+
+    void resizeToTheAskedSize_data()
+    {
+        QTest::addColumn<QSize>("asked");
+        QTest::addColumn<bool>("exact");
+        QTest::addColumn<QSize>("result");
+        QTest::newRow("half") << QSize(32, 24) << false << QSize(32, 24);
+        QTest::newRow("fit keeps the aspect") << QSize(24, 24) << false << QSize(24, 18);
+        QTest::newRow("forced size") << QSize(30, 30) << true << QSize(30, 30);
+        QTest::newRow("same size") << QSize(64, 48) << false << QSize(64, 48);
+        QTest::newRow("larger") << QSize(128, 100) << false << QSize(128, 96);
+    }
+
+    void resizeToTheAskedSize()
+    {
+        QFETCH(QSize, asked);
+        QFETCH(bool, exact);
+        QFETCH(QSize, result);
+        const QImage picture = pattern(64, 48);
+        winImageViewer* w = windowWith(picture);
+        w->sldZoom->setValue(50);
+        const QImage canvasPic = w->Canvas1->Pic();
+        DialogScript dialogs([&](winImageViewer& window, ParameterDialog) {
+            window.ImageWidth = asked.width();
+            window.ImageHeight = asked.height();
+            window.AspectRatio = exact;
+            window.ImageResizeFilter = 0;
+            window.ModalResult = 1;
+        });
+        trigger(w, QStringLiteral("ImageResize"));
+        QCOMPARE(w->mypict.size(), result);
+        QCOMPARE(w->ImageWidth, qint64(result.width()));
+        QCOMPARE(w->ImageHeight, qint64(result.height()));
+        QCOMPARE(w->lblHeightWidth->text(), sizeLabel(result.width(), result.height()));
+        QVERIFY(samePixels(w->UndoMypict, picture));
+        // The view keeps its zoom and the canvas its own picture; the scrollbars follow the new size.
+        QCOMPARE(w->Canvas1->ZoomFactor(), 0.5);
+        QCOMPARE(w->Canvas1->Pic().cacheKey(), canvasPic.cacheKey());
+        QCOMPARE(w->hScrollbar->maximum(), 0);
+    }
+
+    void resizeFilters_data()
+    {
+        QTest::addColumn<qint64>("index");
+        QTest::addColumn<int>("filter");
+        QTest::newRow("Lanczos") << qint64(1) << int(Magick::LanczosFilter);
+        QTest::newRow("Cubic") << qint64(2) << int(Magick::CubicFilter);
+        QTest::newRow("Box") << qint64(3) << int(Magick::BoxFilter);
+        QTest::newRow("Triangle") << qint64(4) << int(Magick::TriangleFilter);
+        QTest::newRow("Gaussian") << qint64(5) << int(Magick::GaussianFilter);
+        QTest::newRow("None") << qint64(0) << -1;
+    }
+
+    void resizeFilters()
+    {
+        QFETCH(qint64, index);
+        QFETCH(int, filter);
+        const QImage picture = pattern(40, 30);
+        winImageViewer* w = windowWith(picture);
+        w->ImageWidth = 17;
+        w->ImageHeight = 13;
+        w->AspectRatio = true;
+        w->ImageResizeFilter = index;
+        trigger(w, QStringLiteral("ImageResize"));
+        const QImage expected = magick(picture, [filter](Magick::Image& i) {
+            Magick::Geometry g(17, 13);
+            g.aspect(true);
+            if (filter < 0)
+                i.resize(g);
+            else
+                i.resize(g, Magick::FilterTypes(filter));
+        });
+        QVERIFY(samePixels(w->mypict, expected));
+    }
+
+    void unknownFilterKeepsTheSize()
+    {
+        const QImage picture = pattern(40, 30);
+        winImageViewer* w = windowWith(picture);
+        w->ImageWidth = 17;
+        w->ImageHeight = 13;
+        w->ImageResizeFilter = 6;
+        trigger(w, QStringLiteral("ImageResize"));
+        QVERIFY(samePixels(w->mypict, picture));
+        QCOMPARE(w->ImageWidth, qint64(40));
+        QCOMPARE(w->lblHeightWidth->text(), sizeLabel(40, 30));
+    }
+
+    void resizeRefusesSizesOutOfRange_data()
+    {
+        QTest::addColumn<qint64>("width");
+        QTest::addColumn<qint64>("height");
+        QTest::newRow("zero width") << qint64(0) << qint64(10);
+        QTest::newRow("zero height") << qint64(10) << qint64(0);
+        QTest::newRow("negative") << qint64(-5) << qint64(10);
+        QTest::newRow("too wide") << qint64(32768) << qint64(10);
+        QTest::newRow("beyond 32 bits") << (qint64(1) << 32) + 20 << qint64(10);
+    }
+
+    // Refused with a message; the recorded size is the real picture's again.
+    void resizeRefusesSizesOutOfRange()
+    {
+        QFETCH(qint64, width);
+        QFETCH(qint64, height);
+        const QImage picture = pattern(40, 30);
+        winImageViewer* w = windowWith(picture);
+        w->ImageWidth = width;
+        w->ImageHeight = height;
+        trigger(w, QStringLiteral("ImageResize"));
+        QCOMPARE(TestSupport::ui().messages,
+                 QStringList({QStringLiteral("The new width and height must be from 1 to 32767 pixels.")}));
+        QCOMPARE(w->mypict.cacheKey(), picture.cacheKey());
+        QCOMPARE(w->ImageWidth, qint64(40));
+        QCOMPARE(w->ImageHeight, qint64(30));
+        QCOMPARE(w->lblHeightWidth->text(), sizeLabel(40, 30));
+        QVERIFY(!w->lblWorking->isVisible());
+    }
+
+    void resizeLibraryFailureRestoresTheRecordedSize()
+    {
+        // Within the side limit, but far beyond the pixels the library may hold.
+        const QImage picture = pattern(4, 4);
+        winImageViewer* w = windowWith(picture);
+        w->ImageWidth = 32767;
+        w->ImageHeight = 32767;
+        w->AspectRatio = true;
+        trigger(w, QStringLiteral("ImageResize"));
+        QCOMPARE(TestSupport::ui().messages.size(), 1);
+        QVERIFY(TestSupport::ui().messages.first().startsWith(QStringLiteral("Error processing image: ")));
+        QCOMPARE(w->mypict.cacheKey(), picture.cacheKey());
+        QCOMPARE(w->ImageWidth, qint64(4));
+        QCOMPARE(w->ImageHeight, qint64(4));
+    }
+
+    void borderIsDrawnInTheChosenColour_data()
+    {
+        QTest::addColumn<qint64>("width");
+        QTest::addColumn<qint64>("inner");
+        QTest::addColumn<qint64>("outer");
+        QTest::addColumn<QRgb>("colour");
+        QTest::newRow("dialog start: 5, blue") << qint64(5) << qint64(0) << qint64(0) << qRgb(0, 0, 255);
+        QTest::newRow("odd colour") << qint64(3) << qint64(0) << qint64(0) << qRgb(200, 100, 51);
+        QTest::newRow("bevelled") << qint64(10) << qint64(3) << qint64(3) << qRgb(0, 128, 0);
+        QTest::newRow("none") << qint64(0) << qint64(0) << qint64(0) << qRgb(0, 0, 0);
+    }
+
+    // The picture grows by the width on every side; the recorded size stays.
+    void borderIsDrawnInTheChosenColour()
+    {
+        QFETCH(qint64, width);
+        QFETCH(qint64, inner);
+        QFETCH(qint64, outer);
+        QFETCH(QRgb, colour);
+        const QImage picture = filled(20, 16, qRgb(90, 90, 90));
+        winImageViewer* w = windowWith(picture);
+        DialogScript dialogs([&](winImageViewer& window, ParameterDialog) {
+            window.BorderWidth = width;
+            window.BorderInnerBevel = inner;
+            window.BorderOuterBevel = outer;
+            window.BorderRed = qRed(colour);
+            window.BorderGreen = qGreen(colour);
+            window.BorderBlue = qBlue(colour);
+            window.ModalResult = 1;
+        });
+        trigger(w, QStringLiteral("ImageAddBorder"));
+        QVERIFY(TestSupport::ui().messages.isEmpty());
+        const int b = int(width);
+        QCOMPARE(w->mypict.size(), QSize(20 + 2 * b, 16 + 2 * b));
+        QCOMPARE(w->ImageWidth, qint64(20));
+        QCOMPARE(w->ImageHeight, qint64(16));
+        QCOMPARE(w->lblHeightWidth->text(), sizeLabel(20, 16));
+        QCOMPARE(rgba(w->mypict.pixel(b + 10, b + 8)), QList<int>({90, 90, 90, 255}));
+        if (b > 0 && inner == 0 && outer == 0) {
+            const QList<int> border = {qRed(colour), qGreen(colour), qBlue(colour), 255};
+            QCOMPARE(rgba(w->mypict.pixel(0, 0)), border);
+            QCOMPARE(rgba(w->mypict.pixel(b - 1, b + 3)), border);
+            QCOMPARE(rgba(w->mypict.pixel(b + 20, 16 + 2 * b - 1)), border);
+        }
+    }
+
+    void borderRefusesNegativeSizes_data()
+    {
+        QTest::addColumn<qint64>("width");
+        QTest::addColumn<qint64>("inner");
+        QTest::addColumn<qint64>("outer");
+        QTest::newRow("width") << qint64(-1) << qint64(0) << qint64(0);
+        QTest::newRow("inner bevel") << qint64(5) << qint64(-2) << qint64(0);
+        QTest::newRow("outer bevel") << qint64(5) << qint64(0) << qint64(-2);
+        QTest::newRow("beyond 32 bits") << (qint64(1) << 32) + 5 << qint64(0) << qint64(0);
+    }
+
+    void borderRefusesNegativeSizes()
+    {
+        QFETCH(qint64, width);
+        QFETCH(qint64, inner);
+        QFETCH(qint64, outer);
+        const QImage picture = pattern(20, 16);
+        winImageViewer* w = windowWith(picture);
+        w->BorderWidth = width;
+        w->BorderInnerBevel = inner;
+        w->BorderOuterBevel = outer;
+        trigger(w, QStringLiteral("ImageAddBorder"));
+        QCOMPARE(TestSupport::ui().messages,
+                 QStringList({QStringLiteral("The border width and the bevels must be from 0 to 32767 pixels.")}));
+        QCOMPARE(w->mypict.cacheKey(), picture.cacheKey());
+        QVERIFY(!w->lblWorking->isVisible());
+    }
+
+    // The basic threshold of 50 splits a 0..255 ramp at 50.
+    void bitoneSplitsARampAtTheThreshold()
+    {
+        winImageViewer* w = windowWith(greyRamp());
+        DialogScript dialogs([](winImageViewer& window, ParameterDialog) {
+            window.BitoneBasic = false;
+            window.Threshhold = 50;
+            window.ModalResult = 1;
+        });
+        trigger(w, QStringLiteral("ImageBitone"));
+        QCOMPARE(dialogs.opened, QList<ParameterDialog>({ParameterDialog::BitoneThreshold}));
+        QCOMPARE(w->mypict.size(), QSize(256, 2));
+        for (int x = 0; x < 256; ++x) {
+            const int expected = x <= 50 ? 0 : 255;
+            QCOMPARE(rgba(w->mypict.pixel(x, 1)), QList<int>({expected, expected, expected, 255}));
+        }
+    }
+
+    // A coloured picture is made grey first, so the result is black and white.
+    void basicBitoneOfColours()
+    {
+        QImage picture(3, 1, QImage::Format_ARGB32);
+        picture.setPixel(0, 0, qRgb(255, 0, 0));   // luma 76
+        picture.setPixel(1, 0, qRgb(0, 0, 255));   // luma 29
+        picture.setPixel(2, 0, qRgb(40, 60, 40));  // luma 52
+        winImageViewer* w = windowWith(picture);
+        w->Threshhold = 50;
+        trigger(w, QStringLiteral("ImageBitone"));
+        QCOMPARE(rgba(w->mypict.pixel(0, 0)), QList<int>({255, 255, 255, 255}));
+        QCOMPARE(rgba(w->mypict.pixel(1, 0)), QList<int>({0, 0, 0, 255}));
+        QCOMPARE(rgba(w->mypict.pixel(2, 0)), QList<int>({255, 255, 255, 255}));
+    }
+
+    void adaptiveBitone()
+    {
+        const QImage picture = pattern(32, 24);
+        winImageViewer* w = windowWith(picture);
+        w->BitoneBasic = true;
+        w->AdaptiveThreshold = 20;
+        w->AdaptiveThresholdWidth = 5;
+        w->AdaptiveThresholdHeight = 5;
+        trigger(w, QStringLiteral("ImageBitone"));
+        const QImage expected = magick(picture, [](Magick::Image& i) {
+            i.modifyImage();
+            MagickLib::TransformColorspace(i.image(), MagickLib::GRAYColorspace);
+            i.normalize();
+            i.adaptiveThreshold(5, 5, 20.0 * 257.0);
+            i.negate(false);
+            i.depth(1);
+        });
+        QVERIFY(samePixels(w->mypict, expected));
+        bool black = false, white = false;
+        for (int y = 0; y < 24; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                const QRgb p = w->mypict.pixel(x, y);
+                QVERIFY2(p == qRgb(0, 0, 0) || p == qRgb(255, 255, 255), qPrintable(QString::number(p, 16)));
+                (p == qRgb(0, 0, 0) ? black : white) = true;
+            }
+        }
+        QVERIFY(black && white);
+    }
+
+    void sharpenUsesRadiusAndSigma()
+    {
+        const QImage picture = pattern(20, 16);
+        winImageViewer* w = windowWith(picture);
+        DialogScript dialogs([](winImageViewer& window, ParameterDialog) {
+            window.radius = 1.0;
+            window.sigma = 0.5;
+            window.ModalResult = 1;
+        });
+        trigger(w, QStringLiteral("ImageSharpen"));
+        QVERIFY(samePixels(w->mypict, magick(picture, [](Magick::Image& i) { i.sharpen(1.0, 0.5); })));
+        QVERIFY(!samePixels(w->mypict, picture));
+    }
+};
+
+ZELVIN_TEST_MAIN(GeometryTest)
+#include "tst_geometry.moc"
