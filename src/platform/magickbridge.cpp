@@ -2,19 +2,16 @@
 
 #include "platform/errors.h"
 #include "platform/magicksetup.h"
+#include "kit/kitparallel.h"
 
 #include <QFile>
 #include <QtEndian>
 #include <Magick++.h>
 
 namespace MagickBridge {
-namespace {
 
-// QImage::Format_ARGB32 keeps each pixel as one 32-bit value 0xAARRGGBB.
-constexpr const char* kArgb32Map = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? "BGRA" : "ARGB";
-
-} // namespace
-
+// The library's scaling macros name its quantum type unqualified.
+using MagickLib::Quantum;
 QImage toQImage(const Magick::Image& image)
 {
     const int w = static_cast<int>(image.columns());
@@ -22,8 +19,24 @@ QImage toQImage(const Magick::Image& image)
     QImage out(w, h, QImage::Format_ARGB32);
     if (out.isNull())
         throw std::bad_alloc();
-    // write() exports the pixels; it is const in all but name.
-    const_cast<Magick::Image&>(image).write(0, 0, w, h, kArgb32Map, Magick::CharPixel, out.bits());
+    // Straight from the library's pixel cache, rows split over the cores: the
+    // same values its own export gives (quantum / 257 at 16 bits), in a fraction
+    // of the time.
+    const Magick::PixelPacket* pixels = image.getConstPixels(0, 0, w, h);
+    if (!pixels)
+        throw std::runtime_error("cannot read the picture's pixels");
+    const bool matte = image.matte();
+    const auto toByte = [](MagickLib::Quantum q) { return static_cast<uint>(ScaleQuantumToChar(q)); };
+    KitParallel::ForBands(h, KitParallel::ResolveThreads(0), KitParallel::GrainForWidth(w), [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            const Magick::PixelPacket* p = pixels + static_cast<qsizetype>(y) * w;
+            QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+            for (int x = 0; x < w; ++x) {
+                const uint alpha = matte ? 255u - toByte(p[x].opacity) : 255u;
+                line[x] = (alpha << 24) | (toByte(p[x].red) << 16) | (toByte(p[x].green) << 8) | toByte(p[x].blue);
+            }
+        }
+    });
     return out;
 }
 
@@ -32,7 +45,26 @@ Magick::Image fromQImage(const QImage& picture)
     const QImage argb = picture.format() == QImage::Format_ARGB32
         ? picture
         : picture.convertToFormat(QImage::Format_ARGB32);
-    Magick::Image image(argb.width(), argb.height(), kArgb32Map, Magick::CharPixel, argb.constBits());
+    const int w = argb.width();
+    const int h = argb.height();
+    Magick::Image image(Magick::Geometry(static_cast<unsigned>(w), static_cast<unsigned>(h)), Magick::Color(0, 0, 0));
+    image.matte(true);
+    Magick::PixelPacket* pixels = image.setPixels(0, 0, w, h);
+    if (!pixels)
+        throw std::runtime_error("cannot write the picture's pixels");
+    KitParallel::ForBands(h, KitParallel::ResolveThreads(0), KitParallel::GrainForWidth(w), [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+            Magick::PixelPacket* p = pixels + static_cast<qsizetype>(y) * w;
+            for (int x = 0; x < w; ++x) {
+                p[x].red = ScaleCharToQuantum(qRed(line[x]));
+                p[x].green = ScaleCharToQuantum(qGreen(line[x]));
+                p[x].blue = ScaleCharToQuantum(qBlue(line[x]));
+                p[x].opacity = ScaleCharToQuantum(255 - qAlpha(line[x]));
+            }
+        }
+    });
+    image.syncPixels();
     return image;
 }
 
