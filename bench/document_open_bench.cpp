@@ -7,6 +7,7 @@
 #include "canvas/customcanvas.h"
 #include "platform/magicksetup.h"
 
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <Magick++.h>
@@ -33,6 +34,16 @@ const QString& jpegPath()
         return file;
     }();
     return path;
+}
+
+// What the process holds right now.
+double residentMegabytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toDouble() * 4096 / (1024 * 1024);
 }
 
 double peakMegabytes()
@@ -82,6 +93,9 @@ void BM_PeakMemoryWithUndo(benchmark::State& state)
     state.counters["peak_MB"] = peakMegabytes();
     state.counters["picture_MB"] = pixelsMb;
     state.counters["peak_over_picture"] = peakMegabytes() / pixelsMb;
+    // Open with its undo copy, after the decode's transient buffers are gone.
+    state.counters["resident_MB"] = residentMegabytes();
+    state.counters["resident_over_picture"] = residentMegabytes() / pixelsMb;
 }
 
 } // namespace
