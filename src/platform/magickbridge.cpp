@@ -47,15 +47,25 @@ Magick::Image fromQImage(const QImage& picture)
         : picture.convertToFormat(QImage::Format_ARGB32);
     const int w = argb.width();
     const int h = argb.height();
-    Magick::Image image(Magick::Geometry(static_cast<unsigned>(w), static_cast<unsigned>(h)), Magick::Color(0, 0, 0));
-    image.matte(true);
-    Magick::PixelPacket* pixels = image.setPixels(0, 0, w, h);
-    if (!pixels)
+    // A bare image whose cache is written once, rather than one filled with a
+    // background first: filling 24 megapixels costs more than the copy itself.
+    MagickLib::ImageInfo* info = MagickLib::CloneImageInfo(nullptr);
+    MagickLib::Image* raw = MagickLib::AllocateImage(info);
+    MagickLib::DestroyImageInfo(info);
+    if (!raw)
+        throw std::bad_alloc();
+    raw->columns = static_cast<unsigned long>(w);
+    raw->rows = static_cast<unsigned long>(h);
+    raw->matte = MagickTrue;
+    MagickLib::PixelPacket* pixels = MagickLib::SetImagePixels(raw, 0, 0, raw->columns, raw->rows);
+    if (!pixels) {
+        MagickLib::DestroyImage(raw);
         throw std::runtime_error("cannot write the picture's pixels");
+    }
     KitParallel::ForBands(h, KitParallel::ResolveThreads(0), KitParallel::GrainForWidth(w), [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
             const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-            Magick::PixelPacket* p = pixels + static_cast<qsizetype>(y) * w;
+            MagickLib::PixelPacket* p = pixels + static_cast<qsizetype>(y) * w;
             for (int x = 0; x < w; ++x) {
                 p[x].red = ScaleCharToQuantum(qRed(line[x]));
                 p[x].green = ScaleCharToQuantum(qGreen(line[x]));
@@ -64,8 +74,11 @@ Magick::Image fromQImage(const QImage& picture)
             }
         }
     });
-    image.syncPixels();
-    return image;
+    if (!MagickLib::SyncImagePixels(raw)) {
+        MagickLib::DestroyImage(raw);
+        throw std::runtime_error("cannot write the picture's pixels");
+    }
+    return Magick::Image(raw);
 }
 
 Loaded readFile(const QString& path)
