@@ -16,6 +16,8 @@
 
 #include <Magick++.h>
 #include <QImage>
+#include "benchsupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -30,28 +32,6 @@ namespace {
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 
-// A photo-like picture: gradients, blocks of another tone and fine noise, opaque.
-QImage makePicture()
-{
-    QImage picture(kWidth, kHeight, QImage::Format_ARGB32);
-    quint32 seed = 12345;
-    for (int y = 0; y < kHeight; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < kWidth; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            const int noise = static_cast<int>((seed >> 24) & 31) - 16;
-            int r = 40 + x * 150 / kWidth + noise;
-            int g = 60 + y * 120 / kHeight + noise;
-            int b = 200 - (x + y) * 120 / (kWidth + kHeight) + noise;
-            if (((x / 500) + (y / 400)) % 3 == 0) {
-                r = 255 - r;
-                b = b / 2;
-            }
-            row[x] = qRgba(qBound(0, r, 255), qBound(0, g, 255), qBound(0, b, 255), 255);
-        }
-    }
-    return picture;
-}
 
 struct Fixture {
     QImage picture;
@@ -64,7 +44,7 @@ Fixture& fixture()
     static Fixture* f = [] {
         MagickSetup::initialise();
         auto* made = new Fixture;
-        made->picture = makePicture();
+        made->picture = BenchSupport::photoLikePicture();
         made->other = made->picture.mirrored(true, false);
         made->magick = MagickBridge::fromQImage(made->picture);
         return made;
@@ -387,7 +367,7 @@ int main(int argc, char** argv)
     {
         // The direct transfer must give exactly the bridge's pixels, or its figures mean nothing.
         MagickSetup::initialise();
-        const QImage small = makePicture().copy(0, 0, 300, 200);
+        const QImage small = BenchSupport::photoLikePicture().copy(0, 0, 300, 200);
         const Magick::Image viaBridge = MagickBridge::fromQImage(small);
         const bool same = DirectCache::toQImage(viaBridge) == MagickBridge::toQImage(viaBridge)
             && MagickBridge::toQImage(DirectCache::fromQImage(small)) == small;

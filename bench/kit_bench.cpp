@@ -14,6 +14,8 @@
 
 #include <Magick++.h>
 #include <QImage>
+#include "benchsupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -31,29 +33,6 @@ constexpr int kHeight = 4000;
 constexpr int kBlurRadius = 30;
 constexpr int kOilBrush = 4;
 
-// A photo-like picture: smooth colour gradients, a few hard-edged shapes and
-// fine noise, opaque. Always the same pixels.
-QImage makePicture()
-{
-    QImage picture(kWidth, kHeight, QImage::Format_ARGB32);
-    quint32 seed = 12345;
-    for (int y = 0; y < kHeight; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < kWidth; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            const int noise = static_cast<int>((seed >> 24) & 31) - 16;
-            int r = 40 + x * 150 / kWidth + noise;
-            int g = 60 + y * 120 / kHeight + noise;
-            int b = 200 - (x + y) * 120 / (kWidth + kHeight) + noise;
-            if (((x / 500) + (y / 400)) % 3 == 0) { // blocks of another tone
-                r = 255 - r;
-                b = b / 2;
-            }
-            row[x] = qRgba(qBound(0, r, 255), qBound(0, g, 255), qBound(0, b, 255), 255);
-        }
-    }
-    return picture;
-}
 
 struct Fixture {
     QImage picture;
@@ -66,7 +45,7 @@ Fixture& fixture()
     static Fixture* f = [] {
         MagickSetup::initialise();
         auto* made = new Fixture;
-        made->picture = makePicture();
+        made->picture = BenchSupport::photoLikePicture();
         made->bitmap = RawBitmapConverter::FromPicture(made->picture);
         made->magick = MagickBridge::fromQImage(made->picture);
         return made;
@@ -321,23 +300,10 @@ double find(const std::map<std::string, double>& m, const std::string& prefix)
     return -1;
 }
 
-std::string loadAverage()
-{
-    std::FILE* f = std::fopen("/proc/loadavg", "r");
-    if (!f)
-        return "unknown";
-    char text[128] = {};
-    const std::size_t n = std::fread(text, 1, sizeof text - 1, f);
-    std::fclose(f);
-    std::string s(text, n);
-    while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
-        s.pop_back();
-    return s;
-}
 
 void printComparison(const std::map<std::string, double>& m)
 {
-    std::printf("\nLoad average at the end (other work on the machine skews every figure): %s\n", loadAverage().c_str());
+    std::printf("\nLoad average at the end (other work on the machine skews every figure): %s\n", BenchSupport::loadAverage().c_str());
     std::printf("\nThreads: %u hardware threads; kit limit %d (0 = one per core)\n",
         std::thread::hardware_concurrency(), KitParallel::ThreadLimit());
     std::printf("\n%-22s %10s  %-22s %10s  %8s  %s\n", "kit effect", "ms", "GraphicsMagick", "ms", "speed-up", "target >= 3x");
@@ -378,7 +344,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    std::printf("Load average at the start: %s\n", loadAverage().c_str());
+    std::printf("Load average at the start: %s\n", BenchSupport::loadAverage().c_str());
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printComparison(reporter.millis);

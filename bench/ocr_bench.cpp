@@ -22,6 +22,8 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include "benchsupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -181,19 +183,6 @@ void OCR_PaintWordBoxes(benchmark::State& state)
 BENCHMARK(OCR_DoOCR_vs_CommandLine)->Unit(benchmark::kMillisecond)->Iterations(6)->UseManualTime();
 BENCHMARK(OCR_PaintWordBoxes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-std::string loadAverage()
-{
-    std::FILE* f = std::fopen("/proc/loadavg", "r");
-    if (!f)
-        return "unknown";
-    char text[128] = {};
-    const std::size_t n = std::fread(text, 1, sizeof text - 1, f);
-    std::fclose(f);
-    std::string s(text, n);
-    while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
-        s.pop_back();
-    return s;
-}
 
 } // namespace
 
@@ -221,11 +210,11 @@ int main(int argc, char** argv)
     app.documentArguments = {g_page};
     winImageViewer::instance();
 
-    std::printf("Load average at the start: %s; OMP_THREAD_LIMIT=%s\n", loadAverage().c_str(),
+    std::printf("Load average at the start: %s; OMP_THREAD_LIMIT=%s\n", BenchSupport::loadAverage().c_str(),
                 qEnvironmentVariableIsSet("OMP_THREAD_LIMIT") ? qPrintable(qEnvironmentVariable("OMP_THREAD_LIMIT")) : "unset");
     benchmark::RunSpecifiedBenchmarks();
 
-    std::printf("\nLoad average at the end (other work on the machine skews every figure): %s\n", loadAverage().c_str());
+    std::printf("\nLoad average at the end (other work on the machine skews every figure): %s\n", BenchSupport::loadAverage().c_str());
     if (g_commandLineMedian > 0 && g_programMedian > 0) {
         std::printf("Medians over the pairs: DoOCR %.0f ms, command line %.0f ms; median of the pair ratios %.3fx "
                     "(target <= 1.1x: %s)\n",

@@ -1,0 +1,43 @@
+#include "benchsupport.h"
+
+#include <cstdio>
+
+namespace BenchSupport {
+
+QImage photoLikePicture()
+{
+    QImage picture(kWidth, kHeight, QImage::Format_ARGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < kHeight; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < kWidth; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int noise = static_cast<int>((seed >> 24) & 31) - 16;
+            int r = 40 + x * 150 / kWidth + noise;
+            int g = 60 + y * 120 / kHeight + noise;
+            int b = 200 - (x + y) * 120 / (kWidth + kHeight) + noise;
+            if (((x / 500) + (y / 400)) % 3 == 0) { // blocks of another tone
+                r = 255 - r;
+                b = b / 2;
+            }
+            row[x] = qRgba(qBound(0, r, 255), qBound(0, g, 255), qBound(0, b, 255), 255);
+        }
+    }
+    return picture;
+}
+
+std::string loadAverage()
+{
+    std::FILE* f = std::fopen("/proc/loadavg", "r");
+    if (!f)
+        return "unknown";
+    char text[128] = {};
+    const std::size_t n = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    std::string s(text, n);
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
+        s.pop_back();
+    return s;
+}
+
+} // namespace BenchSupport
