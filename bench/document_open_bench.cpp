@@ -5,6 +5,7 @@
 #include "app/winimageviewer.h"
 #include "app/zelvinocr.h"
 #include "canvas/customcanvas.h"
+#include "platform/magickbridge.h"
 #include "platform/magicksetup.h"
 
 #include <QFile>
@@ -64,6 +65,15 @@ void BM_GraphicsMagickDecode(benchmark::State& state)
     }
 }
 
+// The decode and the hand-over to a picture, without the window.
+void BM_ReadIntoPicture(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const MagickBridge::Loaded loaded = MagickBridge::readFile(jpegPath());
+        benchmark::DoNotOptimize(loaded.picture.constBits());
+    }
+}
+
 void BM_OpenToFirstPaint(benchmark::State& state)
 {
     winImageViewer* w = winImageViewer::instance();
@@ -101,6 +111,7 @@ void BM_PeakMemoryWithUndo(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_GraphicsMagickDecode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReadIntoPicture)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_OpenToFirstPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PeakMemoryWithUndo)->Unit(benchmark::kMillisecond)->Iterations(3);
 
