@@ -301,59 +301,38 @@ OPS_BENCH(Command_Rotate90);
 OPS_BENCH(Op_Despeckle);
 OPS_BENCH(Command_Despeckle);
 
-// Keeps every run's wall time so the comparison table can be printed at the end.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> millis;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                millis[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-double find(const std::map<std::string, double>& m, const std::string& prefix)
-{
-    for (const auto& [name, ms] : m)
-        if (name.rfind(prefix + "/", 0) == 0 || name == prefix)
-            return ms;
-    return -1;
-}
 
 void printComparison(const std::map<std::string, double>& m)
 {
     std::printf("\nThreads: %u hardware threads\n", std::thread::hardware_concurrency());
-    const double copyNew = find(m, "Copy_NewPicture"), copyMem = find(m, "Copy_Memcpy");
+    const double copyNew = BenchSupport::find(m, "Copy_NewPicture"), copyMem = BenchSupport::find(m, "Copy_Memcpy");
     if (copyNew > 0) {
         std::printf("\nBaselines: copy into a new picture %.2f ms, memcpy into an existing one %.2f ms\n", copyNew, copyMem);
         std::printf("%-22s %10s  %12s  %s\n", "own algorithm", "ms", "/ new copy", "target <= 4x");
         for (const char* name : {"Own_Posterize", "Own_WhiteBalance", "Own_Prism", "Own_Prism_OneThread",
                                  "Own_PencilDodge", "Own_PencilBlend"}) {
-            const double t = find(m, name);
+            const double t = BenchSupport::find(m, name);
             if (t > 0)
                 std::printf("%-22s %10.2f  %11.2fx  %s\n", name, t, t / copyNew, t / copyNew <= 4.0 ? "met" : "MISSED");
         }
     }
-    const double from = find(m, "Bridge_FromQImage"), to = find(m, "Bridge_ToQImage");
+    const double from = BenchSupport::find(m, "Bridge_FromQImage"), to = BenchSupport::find(m, "Bridge_ToQImage");
     if (from > 0 && to > 0) {
         std::printf("\nConversions: picture to library %.2f ms, back %.2f ms\n", from, to);
         std::printf("%-12s %10s %10s  %14s  %s\n", "operation", "op ms", "command ms", "conversions", "target <= 20%");
         for (const char* op : {"Flip", "Flop", "Negate", "Rotate90", "Despeckle"}) {
-            const double o = find(m, std::string("Op_") + op), c = find(m, std::string("Command_") + op);
+            const double o = BenchSupport::find(m, std::string("Op_") + op), c = BenchSupport::find(m, std::string("Command_") + op);
             if (o <= 0 || c <= 0)
                 continue;
             const double share = (from + to) / c;
             std::printf("%-12s %10.2f %10.2f  %13.0f%%  %s\n", op, o, c, share * 100.0, share <= 0.2 ? "met" : "MISSED");
         }
     }
-    const double dFrom = find(m, "Direct_FromQImage"), dTo = find(m, "Direct_ToQImage");
+    const double dFrom = BenchSupport::find(m, "Direct_FromQImage"), dTo = BenchSupport::find(m, "Direct_ToQImage");
     if (dFrom > 0 && dTo > 0) {
         std::printf("\nStraight on the pixel cache the conversions would take %.2f ms and %.2f ms:\n", dFrom, dTo);
         for (const char* op : {"Flip", "Flop", "Negate", "Rotate90", "Despeckle"}) {
-            const double o = find(m, std::string("Op_") + op);
+            const double o = BenchSupport::find(m, std::string("Op_") + op);
             if (o > 0)
                 std::printf("%-12s conversions %5.0f%% of the command\n", op, 100.0 * (dFrom + dTo) / (dFrom + dTo + o));
         }
@@ -376,7 +355,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RecordingReporter reporter;
+    BenchSupport::RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printComparison(reporter.millis);
     benchmark::Shutdown();

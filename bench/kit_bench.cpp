@@ -278,28 +278,6 @@ KIT_BENCH(Magick_Convolve5x5);
 KIT_BENCH(Kit_FromPicture);
 KIT_BENCH(Kit_ToPicture);
 
-// Keeps every run's wall time so the comparison table can be printed at the end.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> millis;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                millis[run.benchmark_name()] = run.GetAdjustedRealTime(); // in the run's unit (ms)
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-double find(const std::map<std::string, double>& m, const std::string& prefix)
-{
-    for (const auto& [name, ms] : m)
-        if (name.rfind(prefix + "/", 0) == 0 || name == prefix)
-            return ms;
-    return -1;
-}
-
 
 void printComparison(const std::map<std::string, double>& m)
 {
@@ -318,17 +296,17 @@ void printComparison(const std::map<std::string, double>& m)
         {"Kit_Matrix5x5", "Magick_Convolve5x5"}, // beyond the brief's list: the 5 x 5 matrix filter
     };
     for (const auto& [kit, gm] : pairs) {
-        const double a = find(m, kit), b = find(m, gm);
+        const double a = BenchSupport::find(m, kit), b = BenchSupport::find(m, gm);
         if (a <= 0 || b <= 0)
             continue;
         std::printf("%-22s %10.2f  %-22s %10.2f  %7.1fx  %s\n", kit, a, gm, b, b / a, b / a >= 3.0 ? "met" : "MISSED");
     }
-    const double copyNew = find(m, "Copy_NewBitmap"), copyMem = find(m, "Copy_Memcpy");
+    const double copyNew = BenchSupport::find(m, "Copy_NewBitmap"), copyMem = BenchSupport::find(m, "Copy_Memcpy");
     if (copyNew > 0 && copyMem > 0) {
         std::printf("\nBaselines: copy into a new bitmap %.2f ms, memcpy into an existing buffer %.2f ms\n", copyNew, copyMem);
         std::printf("%-22s %10s  %12s  %12s  %s\n", "per-pixel effect", "ms", "/ new copy", "/ memcpy", "target <= 4x (new copy)");
         for (const char* name : {"Kit_Brightness", "Kit_Contrast", "Kit_Gain", "Kit_Invert", "Kit_Grayscale", "Kit_Sepia", "Kit_Levels"}) {
-            const double t = find(m, name);
+            const double t = BenchSupport::find(m, name);
             if (t <= 0)
                 continue;
             std::printf("%-22s %10.2f  %11.2fx  %11.2fx  %s\n", name, t, t / copyNew, t / copyMem,
@@ -345,7 +323,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     std::printf("Load average at the start: %s\n", BenchSupport::loadAverage().c_str());
-    RecordingReporter reporter;
+    BenchSupport::RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printComparison(reporter.millis);
     benchmark::Shutdown();

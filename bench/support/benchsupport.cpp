@@ -40,4 +40,21 @@ std::string loadAverage()
     return s;
 }
 
+void RecordingReporter::ReportRuns(const std::vector<Run>& runs)
+{
+    for (const Run& run : runs) {
+        if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+            millis[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+}
+
+double find(const std::map<std::string, double>& m, const std::string& prefix)
+{
+    for (const auto& [name, ms] : m)
+        if (name.rfind(prefix + "/", 0) == 0 || name == prefix)
+            return ms;
+    return -1;
+}
+
 } // namespace BenchSupport

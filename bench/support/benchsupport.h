@@ -1,6 +1,9 @@
 #pragma once
 #include <QImage>
+#include <benchmark/benchmark.h>
+#include <map>
 #include <string>
+#include <vector>
 
 // What several benchmarks share.
 namespace BenchSupport {
@@ -13,5 +16,16 @@ QImage photoLikePicture();
 
 // The machine's load average, printed beside figures that it skews.
 std::string loadAverage();
+
+// A console reporter that also keeps each benchmark's real time (in its unit),
+// for the comparison tables printed after a run.
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> millis;
+    void ReportRuns(const std::vector<Run>& runs) override;
+};
+
+// The time of the benchmark named prefix (with or without its arguments); -1 when absent.
+double find(const std::map<std::string, double>& m, const std::string& prefix);
 
 } // namespace BenchSupport
