@@ -15,22 +15,9 @@
 
 namespace {
 
-QImage filled(int width, int height, QRgb color = qRgb(255, 255, 255))
-{
-    QImage picture(width, height, QImage::Format_ARGB32);
-    picture.fill(color);
-    return picture;
-}
+using TestSupport::filled;
 
-// Each pixel tells where it is: red and green the column, blue the row.
-QImage coordinatePicture(int width, int height)
-{
-    QImage picture(width, height, QImage::Format_ARGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            picture.setPixel(x, y, qRgb(x % 256, x / 256, y % 256));
-    return picture;
-}
+using TestSupport::coordinatePicture;
 
 // A drag that says it carries a picture but hands over none.
 class EmptyPictureData : public QMimeData {

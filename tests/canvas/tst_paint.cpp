@@ -12,22 +12,9 @@ namespace {
 const QRgb kGrey = qRgb(128, 128, 128);
 const QRgb kRed = qRgb(255, 0, 0);
 
-QImage filled(int width, int height, QRgb color)
-{
-    QImage picture(width, height, QImage::Format_ARGB32);
-    picture.fill(color);
-    return picture;
-}
+using TestSupport::filled;
 
-// Each pixel tells where it is: red and green the column, blue the row.
-QImage coordinatePicture(int width, int height)
-{
-    QImage picture(width, height, QImage::Format_ARGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            picture.setPixel(x, y, qRgb(x % 256, x / 256, y % 256));
-    return picture;
-}
+using TestSupport::coordinatePicture;
 
 int count(const QImage& image, const QRect& area, QRgb color)
 {

@@ -12,12 +12,7 @@
 
 namespace {
 
-QImage filled(int width, int height, QRgb color = qRgb(255, 255, 255))
-{
-    QImage picture(width, height, QImage::Format_ARGB32);
-    picture.fill(color);
-    return picture;
-}
+using TestSupport::filled;
 
 } // namespace
 

@@ -27,6 +27,22 @@ winImageViewer* freshMainWindow(const QStringList& arguments)
     return winImageViewer::instance();
 }
 
+QImage filled(int width, int height, QRgb color)
+{
+    QImage picture(width, height, QImage::Format_ARGB32);
+    picture.fill(color);
+    return picture;
+}
+
+QImage coordinatePicture(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, qRgb(x % 256, x / 256, y % 256));
+    return picture;
+}
+
 QString writePicture(const QString& path, const QImage& picture)
 {
     if (!picture.save(path))

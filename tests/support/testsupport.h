@@ -20,6 +20,11 @@ void resetUi();
 // arguments as its command line.
 winImageViewer* freshMainWindow(const QStringList& arguments = {});
 
+// A picture of one colour.
+QImage filled(int width, int height, QRgb color = qRgb(255, 255, 255));
+// Each pixel tells where it is: red and green the column, blue the row.
+QImage coordinatePicture(int width, int height);
+
 // Writes a picture file through Qt (png, jpg, bmp by suffix) and returns its path.
 QString writePicture(const QString& path, const QImage& picture);
 
