@@ -1,63 +1,28 @@
 // Opening a 24-megapixel JPEG up to the first paint of the view, beside
 // GraphicsMagick's own decode of the same file; and the memory a picture of
-// that size costs while it is open with its undo copy.
+// that size costs while it opens and while it is open with its undo copy.
 #include "app/startup.h"
 #include "app/winimageviewer.h"
 #include "app/zelvinocr.h"
+#include "benchsupport.h"
 #include "canvas/customcanvas.h"
 #include "platform/magickbridge.h"
 #include "platform/magicksetup.h"
 
-#include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 #include <Magick++.h>
+#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 namespace {
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
-
-const QString& jpegPath()
-{
-    static QTemporaryDir dir;
-    static const QString path = [] {
-        QImage p(kWidth, kHeight, QImage::Format_RGB32);
-        for (int y = 0; y < kHeight; ++y) {
-            QRgb* line = reinterpret_cast<QRgb*>(p.scanLine(y));
-            for (int x = 0; x < kWidth; ++x)
-                line[x] = qRgb((x / 7) % 256, (y / 5) % 256, ((x + y) / 11) % 256);
-        }
-        const QString file = dir.filePath(QStringLiteral("photo.jpg"));
-        p.save(file, "JPEG", 90);
-        return file;
-    }();
-    return path;
-}
-
-// What the process holds right now.
-double residentMegabytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.value(1).toDouble() * 4096 / (1024 * 1024);
-}
-
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
+using BenchSupport::kHeight;
+using BenchSupport::kWidth;
 
 void BM_GraphicsMagickDecode(benchmark::State& state)
 {
-    const std::string path = jpegPath().toStdString();
-    MagickSetup::ReadPermit permit(jpegPath());
+    const std::string path = BenchSupport::photoJpegPath().toStdString();
+    MagickSetup::ReadPermit permit(BenchSupport::photoJpegPath());
     for (auto _ : state) {
         Magick::Image image;
         image.read(path);
@@ -69,7 +34,7 @@ void BM_GraphicsMagickDecode(benchmark::State& state)
 void BM_ReadIntoPicture(benchmark::State& state)
 {
     for (auto _ : state) {
-        const MagickBridge::Loaded loaded = MagickBridge::readFile(jpegPath());
+        const MagickBridge::Loaded loaded = MagickBridge::readFile(BenchSupport::photoJpegPath());
         benchmark::DoNotOptimize(loaded.picture.constBits());
     }
 }
@@ -77,7 +42,7 @@ void BM_ReadIntoPicture(benchmark::State& state)
 void BM_OpenToFirstPaint(benchmark::State& state)
 {
     winImageViewer* w = winImageViewer::instance();
-    App()->documentArguments = {jpegPath()};
+    App()->documentArguments = {BenchSupport::photoJpegPath()};
     for (auto _ : state) {
         w->CommandLineLoad();
         const QPixmap shown = w->Canvas1->grab();
@@ -87,25 +52,62 @@ void BM_OpenToFirstPaint(benchmark::State& state)
         state.SkipWithError("the picture did not open");
 }
 
-// Run last: the peak of the process after a 24-megapixel document and its
-// undo copy have both been changed, against its 96 MB of pixels.
-void BM_PeakMemoryWithUndo(benchmark::State& state)
+void setMemoryCounters(benchmark::State& state, double peak, double baseline)
+{
+    const double pixelsMb = kWidth * double(kHeight) * 4 / (1024 * 1024);
+    state.counters["picture_MB"] = pixelsMb;
+    state.counters["baseline_MB"] = baseline;
+    state.counters["peak_MB"] = peak;
+    state.counters["peak_over_picture"] = peak / pixelsMb;
+    state.counters["resident_MB"] = BenchSupport::residentMegabytes();
+    state.counters["resident_over_picture"] = BenchSupport::residentMegabytes() / pixelsMb;
+}
+
+// The most the process holds from opening the picture into an empty window
+// until it has been changed, so that it and its undo copy both exist.
+void BM_PeakMemoryOpenWithUndo(benchmark::State& state)
 {
     winImageViewer* w = winImageViewer::instance();
-    App()->documentArguments = {jpegPath()};
+    App()->documentArguments = {BenchSupport::photoJpegPath()};
+    double peak = 0;
+    double baseline = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        w->mypict = QImage(1, 1, QImage::Format_ARGB32);
+        w->UndoMypict = QImage();
+        baseline = BenchSupport::residentMegabytes();
+        BenchSupport::resetPeak();
+        state.ResumeTiming();
         w->CommandLineLoad();
         w->takeUndoCopy();
         w->mypict.fill(Qt::white); // the document now differs from its undo copy
         benchmark::DoNotOptimize(w->mypict.constBits());
+        peak = std::max(peak, BenchSupport::peakMegabytes());
     }
-    const double pixelsMb = kWidth * double(kHeight) * 4 / (1024 * 1024);
-    state.counters["peak_MB"] = peakMegabytes();
-    state.counters["picture_MB"] = pixelsMb;
-    state.counters["peak_over_picture"] = peakMegabytes() / pixelsMb;
-    // Open with its undo copy, after the decode's transient buffers are gone.
-    state.counters["resident_MB"] = residentMegabytes();
-    state.counters["resident_over_picture"] = residentMegabytes() / pixelsMb;
+    setMemoryCounters(state, peak, baseline);
+}
+
+// Opening it again over such a document: the old picture and its undo copy
+// stay until the new one has been read, so that a failed open loses nothing.
+void BM_PeakMemoryReopen(benchmark::State& state)
+{
+    winImageViewer* w = winImageViewer::instance();
+    App()->documentArguments = {BenchSupport::photoJpegPath()};
+    double peak = 0;
+    double baseline = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w->CommandLineLoad();
+        w->takeUndoCopy();
+        w->mypict.fill(Qt::white);
+        baseline = BenchSupport::residentMegabytes();
+        BenchSupport::resetPeak();
+        state.ResumeTiming();
+        w->CommandLineLoad();
+        benchmark::DoNotOptimize(w->mypict.constBits());
+        peak = std::max(peak, BenchSupport::peakMegabytes());
+    }
+    setMemoryCounters(state, peak, baseline);
 }
 
 } // namespace
@@ -113,14 +115,15 @@ void BM_PeakMemoryWithUndo(benchmark::State& state)
 BENCHMARK(BM_GraphicsMagickDecode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadIntoPicture)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_OpenToFirstPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_PeakMemoryWithUndo)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PeakMemoryOpenWithUndo)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PeakMemoryReopen)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     ZelvinOCR app(argc, argv);
     Startup::_EarlyStartup(app, argv[0]);
-    jpegPath();
+    BenchSupport::photoJpegPath();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

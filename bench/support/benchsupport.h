@@ -1,5 +1,6 @@
 #pragma once
 #include <QImage>
+#include <QString>
 #include <benchmark/benchmark.h>
 #include <map>
 #include <string>
@@ -13,6 +14,16 @@ namespace BenchSupport {
 inline constexpr int kWidth = 6000;
 inline constexpr int kHeight = 4000;
 QImage photoLikePicture();
+
+// That picture as a JPEG of quality 90, written once per process into a
+// temporary folder; its path.
+QString photoJpegPath();
+
+// Memory of this process, in MiB: what it holds now, and the most it has held
+// since the last resetPeak() (or since it started).
+double residentMegabytes();
+double peakMegabytes();
+void resetPeak();
 
 // The machine's load average, printed beside figures that it skews.
 std::string loadAverage();

@@ -113,7 +113,7 @@ QImage throughMagick(const QImage& picture, const std::function<void(Magick::Ima
     // Warnings are no failure; errors still throw.
     image.quiet(true);
     operations(image);
-    return MagickBridge::toQImage(image);
+    return MagickBridge::takeQImage(image);
 }
 
 double quantumFromByte(double level)

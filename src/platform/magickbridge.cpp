@@ -1,31 +1,44 @@
 #include "platform/magickbridge.h"
 
 #include "platform/errors.h"
+#include "platform/logging.h"
 #include "platform/magicksetup.h"
 #include "kit/kitparallel.h"
 
 #include <QFile>
 #include <QtEndian>
+#include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <Magick++.h>
 
 namespace MagickBridge {
 
 // The library's scaling macros name its quantum type unqualified.
 using MagickLib::Quantum;
-QImage toQImage(const Magick::Image& image)
+namespace {
+
+// Gives the whole pages inside [begin, end) back to the system. Only for
+// memory that is never read again: the pages come back zeroed if touched.
+void releasePages(const void* begin, const void* end)
 {
-    const int w = static_cast<int>(image.columns());
-    const int h = static_cast<int>(image.rows());
+    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1);
+    const uintptr_t last = reinterpret_cast<uintptr_t>(end) & ~(page - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
+// With `spend`, `pixels` belong to a cache nobody else reads again: its row
+// bands are handed back to the system as soon as they are converted.
+QImage convert(const Magick::PixelPacket* pixels, int w, int h, bool matte, bool spend)
+{
     QImage out(w, h, QImage::Format_ARGB32);
     if (out.isNull())
         throw std::bad_alloc();
     // Straight from the library's pixel cache, rows split over the cores: the
     // same values its own export gives (quantum / 257 at 16 bits), in a fraction
     // of the time.
-    const Magick::PixelPacket* pixels = image.getConstPixels(0, 0, w, h);
-    if (!pixels)
-        throw std::runtime_error("cannot read the picture's pixels");
-    const bool matte = image.matte();
     const auto toByte = [](MagickLib::Quantum q) { return static_cast<uint>(ScaleQuantumToChar(q)); };
     KitParallel::ForBands(h, KitParallel::ResolveThreads(0), KitParallel::GrainForWidth(w), [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
@@ -36,7 +49,38 @@ QImage toQImage(const Magick::Image& image)
                 line[x] = (alpha << 24) | (toByte(p[x].red) << 16) | (toByte(p[x].green) << 8) | toByte(p[x].blue);
             }
         }
+        // The library keeps 8 bytes a pixel against the picture's 4: handing
+        // its rows back as they are done keeps both from being resident at once.
+        if (spend)
+            releasePages(pixels + static_cast<qsizetype>(begin) * w, pixels + static_cast<qsizetype>(end) * w);
     });
+    return out;
+}
+
+} // namespace
+
+QImage toQImage(const Magick::Image& image)
+{
+    const int w = static_cast<int>(image.columns());
+    const int h = static_cast<int>(image.rows());
+    const Magick::PixelPacket* pixels = image.getConstPixels(0, 0, w, h);
+    if (!pixels)
+        throw std::runtime_error("cannot read the picture's pixels");
+    return convert(pixels, w, h, image.matte(), false);
+}
+
+QImage takeQImage(Magick::Image& image)
+{
+    const int w = static_cast<int>(image.columns());
+    const int h = static_cast<int>(image.rows());
+    // Writable pixels: the library first gives this image a cache of its own
+    // if it shared one, so no other image loses its pixels below.
+    image.modifyImage();
+    const Magick::PixelPacket* pixels = image.getPixels(0, 0, w, h);
+    if (!pixels)
+        throw std::runtime_error("cannot read the picture's pixels");
+    QImage out = convert(pixels, w, h, image.matte(), true);
+    image = Magick::Image();
     return out;
 }
 
@@ -85,8 +129,15 @@ Loaded readFile(const QString& path)
 {
     MagickSetup::ReadPermit permit(path);
     Magick::Image image;
-    image.quiet(true); // warnings (odd profiles and the like) do not make a picture unreadable
-    image.read(QFile::encodeName(path).toStdString());
+    try {
+        image.read(QFile::encodeName(path).toStdString());
+    } catch (const Magick::Warning& warning) {
+        // Warnings (stray bytes, odd profiles) leave a usable picture, but a
+        // file that ends before its pixels do would open half grey.
+        if (std::strstr(warning.what(), "Premature end"))
+            throw Magick::ErrorCorruptImage(warning.what());
+        qCDebug(lcMagick) << "warning while reading:" << warning.what();
+    }
     if (!image.isValid() || image.columns() == 0 || image.rows() == 0)
         throw Magick::ErrorCorruptImage("not a picture");
     if (image.columns() > MagickSetup::kMaxSide || image.rows() > MagickSetup::kMaxSide) {
@@ -95,7 +146,7 @@ Loaded readFile(const QString& path)
     }
     Loaded loaded;
     loaded.depth = image.depth();
-    loaded.picture = toQImage(image);
+    loaded.picture = takeQImage(image);
     return loaded;
 }
 

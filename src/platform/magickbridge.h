@@ -11,6 +11,10 @@ class Image;
 namespace MagickBridge {
 
 QImage toQImage(const Magick::Image& image);
+// The same for an image that is not needed afterwards, which it leaves empty:
+// the library's pixels are released while they are converted, so the two
+// copies never take memory together.
+QImage takeQImage(Magick::Image& image);
 Magick::Image fromQImage(const QImage& picture);
 
 struct Loaded {

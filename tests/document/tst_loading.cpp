@@ -79,6 +79,8 @@ private slots:
         QTest::newRow("empty file") << QByteArray() << "empty.jpg";
         QTest::newRow("truncated png") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << "cut.png";
         QTest::newRow("missing file") << QByteArray("-") << "gone.png";
+        const QByteArray jpeg = TestSupport::encoded(TestSupport::coordinatePicture(64, 48), "JPEG");
+        QTest::newRow("truncated jpeg") << jpeg.left(jpeg.size() * 2 / 3) << "cut.jpg";
     }
 
     void openOfWhatIsNoPictureKeepsTheDocument()

@@ -113,6 +113,50 @@ private slots:
         QCOMPARE(loaded.depth, 8u);
     }
 
+    // Reading hands the library's rows back as soon as they are converted:
+    // every row of a picture many bands tall must still arrive intact.
+    void aLargePictureReadsIntactOnEveryRow()
+    {
+        QImage picture = TestSupport::coordinatePicture(2999, 1501);
+        for (int y = 0; y < picture.height(); ++y)
+            picture.setPixel((y * 7) % picture.width(), y, qRgba(y % 256, 7, 9, (y * 3) % 256));
+        const QString path = TestSupport::writePicture(m_dir.filePath("large.png"), picture);
+        QCOMPARE(MagickBridge::readFile(path).picture, picture);
+    }
+
+    // Taking the pixels out of an image spends its cache; images that share
+    // the image or its cache with it keep their pixels.
+    void takingPixelsLeavesSharersIntact()
+    {
+        const QImage picture = TestSupport::coordinatePicture(640, 480);
+        Magick::Image taken = MagickBridge::fromQImage(picture);
+        const Magick::Image sameImage = taken;
+        MagickLib::ExceptionInfo exception;
+        MagickLib::GetExceptionInfo(&exception);
+        const Magick::Image sameCache(MagickLib::CloneImage(taken.constImage(), 0, 0, MagickTrue, &exception));
+        MagickLib::DestroyExceptionInfo(&exception);
+
+        QCOMPARE(MagickBridge::takeQImage(taken), picture);
+        QCOMPARE(taken.columns(), 0u);
+        QCOMPARE(MagickBridge::toQImage(sameImage), picture);
+        QCOMPARE(MagickBridge::toQImage(sameCache), picture);
+    }
+
+    // Stray bytes before the end marker are common in camera files and only
+    // warned about; a JPEG that stops before its pixels do is refused.
+    void aJpegWithStrayBytesOpensButACutOneDoesNot()
+    {
+        const QByteArray jpeg = TestSupport::encoded(TestSupport::coordinatePicture(64, 48), "JPEG", 90);
+        QVERIFY(jpeg.endsWith("\xff\xd9"));
+        const QString stray = m_dir.filePath("stray.jpg");
+        writeFile(stray, jpeg.left(jpeg.size() - 2) + QByteArray(3, '\0') + "\xff\xd9");
+        QCOMPARE(MagickBridge::readFile(stray).picture.size(), QSize(64, 48));
+
+        const QString cut = m_dir.filePath("cut.jpg");
+        writeFile(cut, jpeg.left(jpeg.size() * 2 / 3));
+        QVERIFY_THROWS_EXCEPTION(std::exception, MagickBridge::readFile(cut));
+    }
+
     void opaquePicturesReadOpaque()
     {
         QImage picture(4, 4, QImage::Format_RGB32);

@@ -3,6 +3,8 @@
 #include "app/startup.h"
 #include "app/winimageviewer.h"
 
+#include <QBuffer>
+
 namespace TestSupport {
 namespace {
 ScriptedUi* g_ui = nullptr;
@@ -41,6 +43,15 @@ QImage coordinatePicture(int width, int height)
         for (int x = 0; x < width; ++x)
             picture.setPixel(x, y, qRgb(x % 256, x / 256, y % 256));
     return picture;
+}
+
+QByteArray encoded(const QImage& picture, const char* format, int quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, format, quality))
+        qFatal("cannot encode test picture as %s", format);
+    return bytes;
 }
 
 QString writePicture(const QString& path, const QImage& picture)

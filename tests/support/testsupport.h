@@ -25,6 +25,9 @@ QImage filled(int width, int height, QRgb color = qRgb(255, 255, 255));
 // Each pixel tells where it is: red and green the column, blue the row.
 QImage coordinatePicture(int width, int height);
 
+// The picture encoded in memory as a file of that format would hold it.
+QByteArray encoded(const QImage& picture, const char* format, int quality = -1);
+
 // Writes a picture file through Qt (png, jpg, bmp by suffix) and returns its path.
 QString writePicture(const QString& path, const QImage& picture);
 
