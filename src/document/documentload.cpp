@@ -113,7 +113,9 @@ void winImageViewer::CommandLineLoad()
         Ui::instance().message(QStringLiteral("Failed to load image."), this);
         return;
     }
-    const QString path = url.isLocalFile() ? url.toLocalFile() : QFileInfo(argument).absoluteFilePath();
+    const QFileInfo given(url.isLocalFile() ? url.toLocalFile() : argument);
+    // A link opens (and later saves) the picture it points to, under that name.
+    const QString path = given.canonicalFilePath().isEmpty() ? given.absoluteFilePath() : given.canonicalFilePath();
 
     WorkingOn();
     const std::optional<MagickBridge::Loaded> read = readPicture(this, path);

@@ -3,6 +3,7 @@
 
 #include "canvas/customcanvas.h"
 #include "document/selectionmath.h"
+#include "platform/magicksetup.h"
 #include "platform/ui.h"
 
 #include <QClipboard>
@@ -83,6 +84,11 @@ void winImageViewer::PasteImage()
     const QImage pasted = clipboardPicture();
     if (pasted.isNull()) {
         Ui::instance().message(QStringLiteral("No picture available on the clipboard."), this);
+        return;
+    }
+    const QString oversize = MagickSetup::oversizeMessage(pasted.width(), pasted.height());
+    if (!oversize.isEmpty()) {
+        Ui::instance().message(oversize, this);
         return;
     }
     mypict = pasted;

@@ -140,10 +140,9 @@ Loaded readFile(const QString& path)
     }
     if (!image.isValid() || image.columns() == 0 || image.rows() == 0)
         throw Magick::ErrorCorruptImage("not a picture");
-    if (image.columns() > MagickSetup::kMaxSide || image.rows() > MagickSetup::kMaxSide) {
-        throw UserError(QStringLiteral("The picture is %1 x %2 pixels; pictures larger than %3 pixels on a side cannot be opened.")
-                            .arg(image.columns()).arg(image.rows()).arg(MagickSetup::kMaxSide));
-    }
+    const QString oversize = MagickSetup::oversizeMessage(image.columns(), image.rows());
+    if (!oversize.isEmpty())
+        throw UserError(oversize);
     Loaded loaded;
     loaded.depth = image.depth();
     loaded.picture = takeQImage(image);

@@ -73,6 +73,16 @@ MagickPassFail confirmAccess(const ConfirmAccessMode mode, const char* rawPath, 
 
 } // namespace
 
+QString oversizeMessage(qint64 width, qint64 height)
+{
+    if (width <= kMaxSide && height <= kMaxSide)
+        return QString();
+    return QStringLiteral("The picture is %1 x %2 pixels; pictures larger than %3 pixels on a side cannot be opened.")
+        .arg(width)
+        .arg(height)
+        .arg(kMaxSide);
+}
+
 void initialise(const char* argv0)
 {
     static bool done = false;

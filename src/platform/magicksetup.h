@@ -11,6 +11,10 @@ inline constexpr int kMaxSide = 32767;
 inline constexpr qint64 kPixelBudget = 256LL * 1024 * 1024;
 inline constexpr qint64 kMemoryBudget = 3LL * 1024 * 1024 * 1024;
 
+// Empty when a picture of that size may become the document; otherwise what
+// to tell the user.
+QString oversizeMessage(qint64 width, qint64 height);
+
 // Idempotent; the first call does the work.
 void initialise(const char* argv0 = nullptr);
 

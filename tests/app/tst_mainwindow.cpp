@@ -251,6 +251,20 @@ private slots:
         expectStartState(w);
     }
 
+    // A link on the command line opens the picture it points to, under its own
+    // name, so that Save writes that picture.
+    void commandLineLinkOpensItsTarget()
+    {
+        QTemporaryDir dir;
+        const QString target = TestSupport::writePicture(dir.filePath("leaf.png"), TestSupport::filled(8, 6));
+        const QString link = dir.filePath("shortcut.png");
+        QVERIFY(QFile::link(target, link));
+        winImageViewer* w = TestSupport::freshMainWindow({link});
+        QVERIFY(TestSupport::ui().messages.isEmpty());
+        QCOMPARE(w->OriginalFile, QFileInfo(target).canonicalFilePath());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zelvin OCR - Image Name = leaf.png"));
+    }
+
     void commandLinePictureBecomesTheDocument()
     {
         QTemporaryDir dir;
@@ -269,7 +283,7 @@ private slots:
         QCOMPARE(w->mypict.size(), QSize(40, 30));
         QCOMPARE(w->mypict.pixel(5, 7), qRgb(255, 0, 255));
         QCOMPARE(w->mypict.pixel(0, 0), qRgb(10, 200, 30));
-        QCOMPARE(w->OriginalFile, QFileInfo(path).absoluteFilePath());
+        QCOMPARE(w->OriginalFile, QFileInfo(path).canonicalFilePath());
         QCOMPARE(w->ImageBitDepth, 8u);
         QCOMPARE(w->windowTitle(), QStringLiteral("Zelvin OCR - Image Name = leaf.png"));
         QCOMPARE(w->lblHeightWidth->text(), QStringLiteral("Width: 40, Height: 30"));

@@ -36,6 +36,7 @@ winImageViewer* windowWith(const QImage& picture)
     w->ImageHeight = picture.height();
     w->ZoomNudge(101);
     w->UpdateScrollbars();
+    w->ImageIsLoaded();
     return w;
 }
 
@@ -150,8 +151,8 @@ private slots:
         w->hScrollbar->setValue(30);
         QCOMPARE(w->scrollOffsetX, 30);
         w->mSelectedRect = QRectF(10, 20, 100, 50);
-        w->takeUndoCopy();
-        w->CropToSelection();
+        w->menuItem(QStringLiteral("EditCropToSelection"))->trigger();
+        QVERIFY(!w->lblWorking->isVisible());
         QCOMPARE(w->mypict, picture.copy(20, 10, 50, 25));
         QCOMPARE(w->ImageWidth, 50);
         QCOMPARE(w->ImageHeight, 25);
@@ -229,6 +230,19 @@ private slots:
         QCOMPARE(w->UndoMypict, picture);
         w->UndoLastChange();
         QCOMPARE(w->mypict, picture);
+    }
+
+    void pasteOfAPictureTooLargeIsRefused()
+    {
+        const QImage picture = pattern(50, 50);
+        winImageViewer* w = windowWith(picture);
+        QGuiApplication::clipboard()->setImage(TestSupport::filled(32768, 1));
+        w->PasteImage();
+        QCOMPARE(TestSupport::ui().messages,
+                 QStringList{QStringLiteral("The picture is 32768 x 1 pixels; pictures larger than 32767 pixels on a side cannot be opened.")});
+        QCOMPARE(w->mypict, picture);
+        QCOMPARE(w->ImageWidth, 50);
+        QVERIFY(!w->windowTitle().contains(QStringLiteral("Pasted")));
     }
 
     void undoWithoutACopyChangesNothing()
