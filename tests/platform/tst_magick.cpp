@@ -199,9 +199,17 @@ private slots:
         QVERIFY2(g_log.join('\n').contains(url), qPrintable(g_log.join('\n')));
     }
 
+    void aPictureCannotStartAProgram_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("postscript") << "page.ps";
+        QTest::newRow("postscript named jpg") << "page.jpg"; // the reader is chosen by content
+    }
+
     void aPictureCannotStartAProgram()
     {
-        const QString ps = m_dir.filePath("page.ps");
+        QFETCH(QString, name);
+        const QString ps = m_dir.filePath(name);
         writeFile(ps, "%!PS\nnewpath 0 0 moveto 10 10 lineto stroke showpage\n");
         QVERIFY_THROWS_EXCEPTION(std::exception, MagickBridge::readFile(ps));
         QVERIFY2(g_log.join('\n').contains(QStringLiteral("mode 1")), qPrintable(g_log.join('\n')));
@@ -234,6 +242,54 @@ private slots:
         const QString path = m_dir.filePath("bomb.png");
         writeFile(path, declaredPng(width, height));
         QVERIFY_THROWS_EXCEPTION(std::exception, MagickBridge::readFile(path));
+    }
+
+    // Headers of other formats that declare a huge picture over a few bytes.
+    void otherHeaderBombsFailFast_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        const auto le16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
+        const auto le32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
+        const QByteArray bmp = "BM" + le32(54) + le32(0) + le32(54) + le32(40) + le32(30000) + le32(30000) + le16(1)
+            + le16(24) + le32(0) + le32(0) + le32(2835) + le32(2835) + le32(0) + le32(0) + QByteArray(100, '\0');
+        QTest::newRow("bmp 30000 x 30000") << "huge.bmp" << bmp;
+        const QByteArray gif = "GIF89a" + le16(65535) + le16(65535) + QByteArray("\x80\0\0\0\0\0\xff\xff\xff,", 10)
+            + le16(0) + le16(0) + le16(65535) + le16(65535) + QByteArray("\0\x02\x02\x44\x01\0;", 7);
+        QTest::newRow("gif 65535 x 65535") << "huge.gif" << gif;
+        QTest::newRow("ppm 30000 x 30000") << "huge.ppm" << QByteArray("P6\n30000 30000\n255\n") + QByteArray(30, '\0');
+        const QByteArray tga = QByteArray("\0\0\x02", 3) + QByteArray(9, '\0') + le16(32767) + le16(32767)
+            + QByteArray("\x18\0", 2) + QByteArray(30, '\0');
+        QTest::newRow("tga 32767 x 32767") << "huge.tga" << tga;
+        QTest::newRow("svg 100000 x 100000")
+            << "huge.svg" << QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='100000' height='100000'><rect width='9' height='9'/></svg>");
+    }
+
+    void otherHeaderBombsFailFast()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        const QString path = m_dir.filePath(name);
+        writeFile(path, bytes);
+        QVERIFY_THROWS_EXCEPTION(std::exception, MagickBridge::readFile(path));
+    }
+
+    // The library reads suffixes like "[1]" and prefixes like "x:" or "@" in
+    // names as instructions; a file of that name is still just that file.
+    void oddFileNamesOpenAsPlainFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("frame suffix") << "photo[1].png";
+        QTest::newRow("scene pattern") << "scan%d.png";
+        QTest::newRow("format prefix") << "gray:one.png";
+        QTest::newRow("list prefix") << "@list.png";
+    }
+
+    void oddFileNamesOpenAsPlainFiles()
+    {
+        QFETCH(QString, name);
+        const QString path = TestSupport::writePicture(m_dir.filePath(name), TestSupport::coordinatePicture(9, 7));
+        QCOMPARE(MagickBridge::readFile(path).picture, TestSupport::coordinatePicture(9, 7));
     }
 
     void theLargestSideStillOpens()
