@@ -12,6 +12,7 @@
 #include <QImage>
 #include <Magick++.h>
 #include <algorithm>
+#include <functional>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -52,8 +53,25 @@ void BM_OpenToFirstPaint(benchmark::State& state)
         state.SkipWithError("the picture did not open");
 }
 
-void setMemoryCounters(benchmark::State& state, double peak, double baseline)
+// Runs `prepare` untimed and `open` timed on the main window, `open` with the
+// peak reset, and reports the most the process held during any `open`.
+void measurePeak(benchmark::State& state, const std::function<void(winImageViewer*)>& prepare,
+                 const std::function<void(winImageViewer*)>& open)
 {
+    winImageViewer* w = winImageViewer::instance();
+    App()->documentArguments = {BenchSupport::photoJpegPath()};
+    double peak = 0;
+    double baseline = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        prepare(w);
+        baseline = BenchSupport::residentMegabytes();
+        BenchSupport::resetPeak();
+        state.ResumeTiming();
+        open(w);
+        benchmark::DoNotOptimize(w->mypict.constBits());
+        peak = std::max(peak, BenchSupport::peakMegabytes());
+    }
     const double pixelsMb = kWidth * double(kHeight) * 4 / (1024 * 1024);
     state.counters["picture_MB"] = pixelsMb;
     state.counters["baseline_MB"] = baseline;
@@ -63,51 +81,32 @@ void setMemoryCounters(benchmark::State& state, double peak, double baseline)
     state.counters["resident_over_picture"] = BenchSupport::residentMegabytes() / pixelsMb;
 }
 
+// The document open and changed, so that it and its undo copy both exist.
+void openAndChange(winImageViewer* w)
+{
+    w->CommandLineLoad();
+    w->takeUndoCopy();
+    w->mypict.fill(Qt::white);
+}
+
 // The most the process holds from opening the picture into an empty window
 // until it has been changed, so that it and its undo copy both exist.
 void BM_PeakMemoryOpenWithUndo(benchmark::State& state)
 {
-    winImageViewer* w = winImageViewer::instance();
-    App()->documentArguments = {BenchSupport::photoJpegPath()};
-    double peak = 0;
-    double baseline = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        w->mypict = QImage(1, 1, QImage::Format_ARGB32);
-        w->UndoMypict = QImage();
-        baseline = BenchSupport::residentMegabytes();
-        BenchSupport::resetPeak();
-        state.ResumeTiming();
-        w->CommandLineLoad();
-        w->takeUndoCopy();
-        w->mypict.fill(Qt::white); // the document now differs from its undo copy
-        benchmark::DoNotOptimize(w->mypict.constBits());
-        peak = std::max(peak, BenchSupport::peakMegabytes());
-    }
-    setMemoryCounters(state, peak, baseline);
+    measurePeak(
+        state,
+        [](winImageViewer* w) {
+            w->mypict = QImage(1, 1, QImage::Format_ARGB32);
+            w->UndoMypict = QImage();
+        },
+        openAndChange);
 }
 
 // Opening it again over such a document: the old picture and its undo copy
 // stay until the new one has been read, so that a failed open loses nothing.
 void BM_PeakMemoryReopen(benchmark::State& state)
 {
-    winImageViewer* w = winImageViewer::instance();
-    App()->documentArguments = {BenchSupport::photoJpegPath()};
-    double peak = 0;
-    double baseline = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        w->CommandLineLoad();
-        w->takeUndoCopy();
-        w->mypict.fill(Qt::white);
-        baseline = BenchSupport::residentMegabytes();
-        BenchSupport::resetPeak();
-        state.ResumeTiming();
-        w->CommandLineLoad();
-        benchmark::DoNotOptimize(w->mypict.constBits());
-        peak = std::max(peak, BenchSupport::peakMegabytes());
-    }
-    setMemoryCounters(state, peak, baseline);
+    measurePeak(state, openAndChange, [](winImageViewer* w) { w->CommandLineLoad(); });
 }
 
 } // namespace

@@ -201,6 +201,13 @@ QString winImageViewer::sizeText(int width, int height)
     return QStringLiteral("Width: ") + cnum::text(width) + QStringLiteral(", Height: ") + cnum::text(height);
 }
 
+void winImageViewer::recordPictureSize()
+{
+    ImageWidth = mypict.width();
+    ImageHeight = mypict.height();
+    lblHeightWidth->setText(sizeText(mypict.width(), mypict.height()));
+}
+
 QImage winImageViewer::promptPicture(int width, int height)
 {
     // A view without room still gets a picture: never a 0-size one.
@@ -229,9 +236,7 @@ void winImageViewer::Event_Opening()
     WindowTitles = QStringLiteral("Zelvin OCR");
     setWindowTitle(WindowTitles);
     Canvas1->setPic(mypict);
-    ImageWidth = mypict.width();
-    ImageHeight = mypict.height();
-    lblHeightWidth->setText(sizeText(mypict.width(), mypict.height()));
+    recordPictureSize();
     ImageIsNotLoaded();
     FileScanImageWindows()->setVisible(true);
     FileCameraCapture()->setVisible(true);

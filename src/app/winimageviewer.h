@@ -120,6 +120,8 @@ public:
 
     // "Width: 850, Height: 587"
     static QString sizeText(int width, int height);
+    // ImageWidth, ImageHeight and the size label follow mypict's size.
+    void recordPictureSize();
     // The prompt picture shown before any picture is loaded.
     static QImage promptPicture(int width, int height);
 

@@ -197,13 +197,11 @@ void winImageViewer::Canvas1_DropObject(const QMimeData* data)
                 painter.drawImage(QRect(0, 0, w, h), dropped, QRect(0, 0, w, h));
             }
             mypict = copy;
-            ImageWidth = w;
-            ImageHeight = h;
             if (f.isEmpty())
                 setWindowTitle(WindowTitles); // a picture from no file has no name to show
             else
                 setDocumentTitle(QFileInfo(f).fileName());
-            lblHeightWidth->setText(sizeText(w, h));
+            recordPictureSize();
             Canvas1->setZoomFactor(1.0);
             Canvas1->mXScroll = 0;
             Canvas1->mYScroll = 0;

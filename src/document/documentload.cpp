@@ -54,10 +54,8 @@ void winImageViewer::adoptPicture(const MagickBridge::Loaded& loaded, const QStr
         OriginalFile = path;
         OriginalFileNamedOnly = false;
     }
-    ImageWidth = mypict.width();
-    ImageHeight = mypict.height();
     setDocumentTitle(QFileInfo(path).fileName());
-    lblHeightWidth->setText(sizeText(mypict.width(), mypict.height()));
+    recordPictureSize();
     if (firstZoom > 0)
         sldZoom->setValue(firstZoom);
     sldZoom->setValue(100);

@@ -64,8 +64,6 @@ void winImageViewer::saveAs(const QString& suggestedPath)
     OriginalFile = path;
     OriginalFileNamedOnly = false;
     setDocumentTitle(QFileInfo(path).fileName());
-    ImageWidth = mypict.width();
-    ImageHeight = mypict.height();
-    lblHeightWidth->setText(sizeText(mypict.width(), mypict.height()));
+    recordPictureSize();
     WorkingOff();
 }

@@ -98,9 +98,7 @@ void winImageViewer::PasteImage()
     OriginalFile = f;
     OriginalFileNamedOnly = true;
     setDocumentTitle(QStringLiteral("Pasted-Image.png"));
-    ImageWidth = mypict.width();
-    ImageHeight = mypict.height();
-    lblHeightWidth->setText(sizeText(mypict.width(), mypict.height()));
+    recordPictureSize();
     ZoomNudge(101);
     UpdateScrollbars();
     Canvas1->update();
@@ -141,9 +139,7 @@ void winImageViewer::CropToSelection()
     mypict = mypict.copy(part);
     Canvas1->setPic(mypict);
     ClearSelection();
-    ImageWidth = mypict.width();
-    ImageHeight = mypict.height();
-    lblHeightWidth->setText(sizeText(mypict.width(), mypict.height()));
+    recordPictureSize();
     ZoomNudge(101);
     UpdateScrollbars();
     Canvas1->update();
@@ -159,9 +155,7 @@ void winImageViewer::UndoLastChange()
     mypict = UndoMypict;
     Canvas1->setPic(mypict);
     ZoomNudge(101);
-    ImageHeight = mypict.height();
-    ImageWidth = mypict.width();
-    lblHeightWidth->setText(sizeText(mypict.width(), mypict.height()));
+    recordPictureSize();
     UpdateScrollbars();
     Canvas1->update();
     WorkingOff();

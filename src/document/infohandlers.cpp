@@ -246,9 +246,7 @@ void winImageViewer::ShowGeneratedBarcode(double zoom)
         return;
     }
     Canvas1->setPic(mypict);
-    ImageWidth = mypict.width();
-    ImageHeight = mypict.height();
-    lblHeightWidth->setText(sizeText(mypict.width(), mypict.height()));
+    recordPictureSize();
     setDocumentTitle(QStringLiteral("Barcode"));
     Canvas1->setZoomFactor(zoom);
     UpdateScrollbars();

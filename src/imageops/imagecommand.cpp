@@ -31,11 +31,8 @@ void show(winImageViewer& w, const ImageCommand& c, const QImage& result, double
     }
     if (c.view == ImageCommand::View::KeepZoom)
         w.Canvas1->setZoomFactor(zoom);
-    if (c.recordSize) {
-        w.ImageWidth = w.mypict.width();
-        w.ImageHeight = w.mypict.height();
-        w.lblHeightWidth->setText(winImageViewer::sizeText(w.mypict.width(), w.mypict.height()));
-    }
+    if (c.recordSize)
+        w.recordPictureSize();
     if (c.view == ImageCommand::View::ActualSize)
         w.ZoomNudge(101);
     w.UpdateScrollbars();

@@ -47,6 +47,8 @@ RawBitmapPtr NewLike(const RawBitmap& source);
 
 // dst = tables applied to src (dst may be src); alpha copied.
 void MapPixels(const RawBitmap& src, RawBitmap& dst, const MapEffectRaw::Maps& maps, int threads);
+// The same into a new bitmap of the source's size.
+RawBitmapPtr MappedCopy(const RawBitmap& src, const MapEffectRaw::Maps& maps, int threads);
 
 // Number of pixels at each level of each colour channel (alpha ignored).
 struct ChannelHistograms {

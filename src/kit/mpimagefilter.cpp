@@ -22,10 +22,7 @@ MapEffectRaw::Maps MapEffectRaw::IdentityMaps()
 
 RawBitmapPtr MapEffectRaw::Apply(const RawBitmap& source) const
 {
-    const Maps maps = CreateMaps(source);
-    RawBitmapPtr out = KitPixels::NewLike(source);
-    KitPixels::MapPixels(source, *out, maps, threadCount());
-    return out;
+    return KitPixels::MappedCopy(source, CreateMaps(source), threadCount());
 }
 
 void MapEffectRaw::ApplyInPlace(RawBitmap& source) const
@@ -117,6 +114,13 @@ void MapPixels(const RawBitmap& src, RawBitmap& dst, const MapEffectRaw::Maps& m
                 }
             }
         });
+}
+
+RawBitmapPtr MappedCopy(const RawBitmap& src, const MapEffectRaw::Maps& maps, int threads)
+{
+    RawBitmapPtr out = NewLike(src);
+    MapPixels(src, *out, maps, threads);
+    return out;
 }
 
 ChannelHistograms CountLevels(const RawBitmap& source, int threads)

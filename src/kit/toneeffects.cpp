@@ -67,9 +67,7 @@ MapEffectRaw::Maps BrightnessEffectRaw::MapsFor(float value)
 
 RawBitmapPtr BrightnessEffectRaw::Apply(const RawBitmap& source, float value) const
 {
-    RawBitmapPtr out = KitPixels::NewLike(source);
-    KitPixels::MapPixels(source, *out, MapsFor(value), threadCount());
-    return out;
+    return KitPixels::MappedCopy(source, MapsFor(value), threadCount());
 }
 
 void BrightnessEffectRaw::ApplyInPlace(RawBitmap& source, float value) const
@@ -96,9 +94,7 @@ MapEffectRaw::Maps ContrastEffectRaw::MapsFor(float value)
 
 RawBitmapPtr ContrastEffectRaw::Apply(const RawBitmap& source, float value) const
 {
-    RawBitmapPtr out = KitPixels::NewLike(source);
-    KitPixels::MapPixels(source, *out, MapsFor(value), threadCount());
-    return out;
+    return KitPixels::MappedCopy(source, MapsFor(value), threadCount());
 }
 
 void ContrastEffectRaw::ApplyInPlace(RawBitmap& source, float value) const

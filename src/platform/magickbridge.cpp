@@ -6,7 +6,6 @@
 #include "kit/kitparallel.h"
 
 #include <QFile>
-#include <QtEndian>
 #include <cstring>
 #include <sys/mman.h>
 #include <unistd.h>

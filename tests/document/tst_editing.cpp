@@ -30,13 +30,9 @@ QImage clipboardImage()
 
 winImageViewer* windowWith(const QImage& picture)
 {
-    winImageViewer* w = TestSupport::freshMainWindow();
-    w->mypict = picture;
-    w->ImageWidth = picture.width();
-    w->ImageHeight = picture.height();
+    winImageViewer* w = TestSupport::windowWith(picture);
     w->ZoomNudge(101);
     w->UpdateScrollbars();
-    w->ImageIsLoaded();
     return w;
 }
 

@@ -19,15 +19,6 @@ QImage colours(const QList<QRgb>& pixels)
     return picture;
 }
 
-winImageViewer* windowWith(const QImage& picture)
-{
-    winImageViewer* w = TestSupport::freshMainWindow();
-    w->mypict = picture;
-    w->ImageWidth = picture.width();
-    w->ImageHeight = picture.height();
-    return w;
-}
-
 QImage filled(int w, int h, QRgb colour = qRgb(10, 20, 30))
 {
     QImage picture(w, h, QImage::Format_ARGB32);
@@ -81,7 +72,7 @@ private slots:
     {
         QFETCH(QSize, size);
         QFETCH(QString, expected);
-        winImageViewer* w = windowWith(filled(size.width(), size.height()));
+        winImageViewer* w = TestSupport::windowWith(filled(size.width(), size.height()));
         QVERIFY(w->_ImageInfoAspectRatio_Action());
         QCOMPARE(TestSupport::ui().messages, QStringList{expected});
         QVERIFY(!w->lblWorking->isVisible());
@@ -106,7 +97,7 @@ private slots:
         QFETCH(QLocale, locale);
         QFETCH(QString, expected);
         QLocale::setDefault(locale);
-        winImageViewer* w = windowWith(filled(size.width(), size.height()));
+        winImageViewer* w = TestSupport::windowWith(filled(size.width(), size.height()));
         QVERIFY(w->_ImageInfoNumberofPixels_Action());
         QCOMPARE(TestSupport::ui().messages, QStringList{expected});
     }
@@ -132,7 +123,7 @@ private slots:
     {
         QFETCH(QImage, picture);
         QFETCH(QString, expected);
-        winImageViewer* w = windowWith(picture);
+        winImageViewer* w = TestSupport::windowWith(picture);
         QVERIFY(w->_ImageInfoUniqueColors_Action());
         QCOMPARE(TestSupport::ui().messages, QStringList{expected});
     }
@@ -173,7 +164,7 @@ private slots:
 
     void bitDepthReport()
     {
-        winImageViewer* w = windowWith(filled(3, 3));
+        winImageViewer* w = TestSupport::windowWith(filled(3, 3));
         QVERIFY(w->_ImageInfoBitDepth_Action());
         QCOMPARE(TestSupport::ui().messages, QStringList{"The image bit depth is: 32 bits per channel"});
     }
@@ -189,7 +180,7 @@ private slots:
 
     void reportsWithoutPicture()
     {
-        winImageViewer* w = windowWith(QImage());
+        winImageViewer* w = TestSupport::windowWith(QImage());
         QVERIFY(w->_ImageInfoAspectRatio_Action());
         QVERIFY(w->_ImageInfoNumberofPixels_Action());
         QVERIFY(w->_ImageInfoUniqueColors_Action());
@@ -199,7 +190,7 @@ private slots:
 
     void generateBarcodeWithoutGeneratorLeavesTheDocument()
     {
-        winImageViewer* w = windowWith(filled(40, 30, qRgb(1, 2, 3)));
+        winImageViewer* w = TestSupport::windowWith(filled(40, 30, qRgb(1, 2, 3)));
         w->UndoMypict = filled(5, 5, qRgb(200, 0, 0));
         const QString title = w->windowTitle();
         const QString size = w->lblHeightWidth->text();
@@ -218,7 +209,7 @@ private slots:
 
     void acceptedBarcodeIsShownAtTheEarlierZoom()
     {
-        winImageViewer* w = windowWith(filled(400, 300));
+        winImageViewer* w = TestSupport::windowWith(filled(400, 300));
         w->Canvas1->setZoomFactor(2.5);
         w->mypict = filled(120, 60, qRgb(0, 0, 0)); // what the generator's OK leaves
         w->WorkingOn();

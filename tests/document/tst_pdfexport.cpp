@@ -35,15 +35,6 @@ QImage renderFirstPage(const QString& path, QSizeF* pointSize = nullptr)
     return document.render(0, points.toSize()).convertToFormat(QImage::Format_ARGB32);
 }
 
-winImageViewer* windowWith(const QImage& picture)
-{
-    winImageViewer* w = TestSupport::freshMainWindow();
-    w->mypict = picture;
-    w->ImageWidth = picture.width();
-    w->ImageHeight = picture.height();
-    return w;
-}
-
 // Sends the print job to a PDF file, the whole sheet being the drawing area.
 class PdfPrinterUi : public ScriptedUi {
 public:
@@ -103,7 +94,7 @@ private slots:
     {
         QFETCH(QSize, picture);
         QFETCH(QSize, drawn);
-        winImageViewer* w = windowWith(filled(picture.width(), picture.height(), Qt::red));
+        winImageViewer* w = TestSupport::windowWith(filled(picture.width(), picture.height(), Qt::red));
         const QString target = path(QStringLiteral("placement.pdf"));
         TestSupport::ui().saveAnswers << target;
         QVERIFY(w->_FileExporttoPDF_Action());
@@ -124,7 +115,7 @@ private slots:
 
     void exportSuggestsAPdfName()
     {
-        winImageViewer* w = windowWith(filled(10, 10, Qt::red));
+        winImageViewer* w = TestSupport::windowWith(filled(10, 10, Qt::red));
         w->setWindowTitle(QStringLiteral("Zelvin OCR - Image Name = holiday.jpg"));
         QVERIFY(w->_FileExporttoPDF_Action());
         QCOMPARE(TestSupport::ui().saveCalls.size(), 1);
@@ -134,7 +125,7 @@ private slots:
 
     void cancelWritesNothingAndOpensNoWindow()
     {
-        winImageViewer* w = windowWith(filled(10, 10, Qt::red));
+        winImageViewer* w = TestSupport::windowWith(filled(10, 10, Qt::red));
         const int before = int(QDir(m_dir.path()).entryList(QDir::Files).size());
         QVERIFY(w->_FileExporttoPDF_Action());
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files).size(), before);
@@ -144,7 +135,7 @@ private slots:
 
     void noPicture()
     {
-        winImageViewer* w = windowWith(QImage());
+        winImageViewer* w = TestSupport::windowWith(QImage());
         QVERIFY(w->_FileExporttoPDF_Action());
         QCOMPARE(TestSupport::ui().messages, QStringList{"No input image provided."});
         QVERIFY(TestSupport::ui().saveCalls.isEmpty());
@@ -153,7 +144,7 @@ private slots:
 
     void viewWindowShowsTheExportedFile()
     {
-        winImageViewer* w = windowWith(filled(50, 50, Qt::red));
+        winImageViewer* w = TestSupport::windowWith(filled(50, 50, Qt::red));
         TestSupport::ui().saveAnswers << path(QStringLiteral("first.pdf")) << path(QStringLiteral("second.pdf"));
         QVERIFY(w->_FileExporttoPDF_Action());
         winPDFView* view = winPDFView::existing();
@@ -187,7 +178,7 @@ private slots:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("old contents that are longer than nothing");
         }
-        winImageViewer* w = windowWith(filled(20, 20, Qt::red));
+        winImageViewer* w = TestSupport::windowWith(filled(20, 20, Qt::red));
         TestSupport::ui().saveAnswers << target;
         QVERIFY(w->_FileExporttoPDF_Action());
         QFile written(target);
@@ -218,7 +209,7 @@ private slots:
 
         const QStringList filesBefore = QDir(m_dir.path()).entryList(QDir::Files);
 
-        winImageViewer* w = windowWith(filled(20, 20, Qt::red));
+        winImageViewer* w = TestSupport::windowWith(filled(20, 20, Qt::red));
         const QString title = w->windowTitle();
         TestSupport::ui().saveAnswers << answer;
         QVERIFY(w->_FileExporttoPDF_Action());
@@ -250,7 +241,7 @@ private slots:
         UiSwap swap{std::unique_ptr<Ui>(ui)};
         ui->pageSetupAnswers << pageSetupOk;
         ui->printAnswers << false;
-        winImageViewer* w = windowWith(filled(100, 50, Qt::red));
+        winImageViewer* w = TestSupport::windowWith(filled(100, 50, Qt::red));
         QVERIFY(w->_FilePrint_Action());
         QCOMPARE(ui->pageSetupCalls, 1);
         QCOMPARE(ui->printDialogCalls, printDialogs);
@@ -260,7 +251,7 @@ private slots:
 
     void printWithoutPictureIsSilent()
     {
-        winImageViewer* w = windowWith(QImage());
+        winImageViewer* w = TestSupport::windowWith(QImage());
         QVERIFY(w->_FilePrint_Action());
         QCOMPARE(TestSupport::ui().pageSetupCalls, 0);
         QVERIFY(TestSupport::ui().messages.isEmpty());
@@ -274,7 +265,7 @@ private slots:
         UiSwap swap{std::unique_ptr<Ui>(ui)};
         ui->pageSetupAnswers << true;
         ui->printAnswers << true;
-        winImageViewer* w = windowWith(filled(100, 50, Qt::red));
+        winImageViewer* w = TestSupport::windowWith(filled(100, 50, Qt::red));
         QVERIFY(w->_FilePrint_Action());
         QVERIFY2(ui->messages.isEmpty(), qPrintable(ui->messages.join(u'\n')));
         const QImage page = renderFirstPage(out);

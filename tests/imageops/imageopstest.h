@@ -30,24 +30,13 @@ inline QImage pattern(int w, int h)
     return picture;
 }
 
-inline QImage filled(int w, int h, QRgb colour)
-{
-    QImage picture(w, h, QImage::Format_ARGB32);
-    picture.fill(colour);
-    return picture;
-}
+using TestSupport::filled;
 
 // A fresh main window with this picture as its document, at zoom 1.0.
 inline winImageViewer* windowWith(const QImage& picture)
 {
-    winImageViewer* w = TestSupport::freshMainWindow();
-    w->mypict = picture;
-    w->ImageWidth = picture.width();
-    w->ImageHeight = picture.height();
-    w->lblHeightWidth->setText(winImageViewer::sizeText(picture.width(), picture.height()));
+    winImageViewer* w = TestSupport::windowWith(picture);
     w->ModalResult = 1;
-    w->ImageIsLoaded(); // Edit > Undo is enabled as after opening a file
-    w->UpdateScrollbars();
     return w;
 }
 

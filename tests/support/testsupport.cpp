@@ -29,6 +29,16 @@ winImageViewer* freshMainWindow(const QStringList& arguments)
     return winImageViewer::instance();
 }
 
+winImageViewer* windowWith(const QImage& picture)
+{
+    winImageViewer* w = freshMainWindow();
+    w->mypict = picture;
+    w->recordPictureSize();
+    w->ImageIsLoaded();
+    w->UpdateScrollbars();
+    return w;
+}
+
 QImage filled(int width, int height, QRgb color)
 {
     QImage picture(width, height, QImage::Format_ARGB32);

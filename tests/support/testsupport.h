@@ -20,6 +20,10 @@ void resetUi();
 // arguments as its command line.
 winImageViewer* freshMainWindow(const QStringList& arguments = {});
 
+// A fresh main window whose document is this picture, as after opening a
+// file: its size recorded and shown, the document commands enabled.
+winImageViewer* windowWith(const QImage& picture);
+
 // A picture of one colour.
 QImage filled(int width, int height, QRgb color = qRgb(255, 255, 255));
 // Each pixel tells where it is: red and green the column, blue the row.
