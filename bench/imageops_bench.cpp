@@ -8,6 +8,9 @@
 // Targets: posterize, prism and white balance within 4x of copying the
 // picture once; on the library route the two conversions together at most
 // 20 % of the whole command (conversions + operation).
+#include "app/startup.h"
+#include "app/winimageviewer.h"
+#include "app/zelvinocr.h"
 #include "imageops/imagecommand.h"
 #include "imageops/pixelalgorithms.h"
 #include "kit/kitparallel.h"
@@ -15,6 +18,7 @@
 #include "platform/magicksetup.h"
 
 #include <Magick++.h>
+#include <QAction>
 #include <QImage>
 #include "benchsupport.h"
 
@@ -246,11 +250,7 @@ void Bridge_ToQImage(benchmark::State& state)
 template <typename Op>
 void magickOnly(benchmark::State& state, Op op)
 {
-    for (auto _ : state) {
-        Magick::Image image(fixture().magick);
-        op(image);
-        benchmark::DoNotOptimize(image.columns());
-    }
+    BenchSupport::timeLibraryOperation(state, fixture().magick, op);
     setBytes(state);
 }
 
@@ -274,8 +274,33 @@ void Command_Flop(benchmark::State& s) { magickCommand(s, [](Magick::Image& i) {
 void Command_Negate(benchmark::State& s) { magickCommand(s, [](Magick::Image& i) { i.negate(false); }); }
 void Command_Rotate90(benchmark::State& s) { magickCommand(s, [](Magick::Image& i) { i.rotate(90.0); }); }
 void Command_Despeckle(benchmark::State& s) { magickCommand(s, [](Magick::Image& i) { i.despeckle(); }); }
+void Op_GrayScale(benchmark::State& s) { magickOnly(s, [](Magick::Image& i) { i.modulate(100.0, 0.0, 100.0); }); }
+void Command_GrayScale(benchmark::State& s) { magickCommand(s, [](Magick::Image& i) { i.modulate(100.0, 0.0, 100.0); }); }
 
-#define OPS_BENCH(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)
+// The whole menu command as the user runs it: busy label, undo copy, the
+// library route and the view update, on the main window.
+void menuCommand(benchmark::State& state, const char* item)
+{
+    winImageViewer* w = winImageViewer::instance();
+    w->mypict = fixture().picture;
+    w->recordPictureSize();
+    w->ImageIsLoaded();
+    for (auto _ : state) {
+        state.PauseTiming();
+        w->mypict = fixture().picture;
+        w->UndoMypict = QImage();
+        state.ResumeTiming();
+        w->menuItem(QString::fromLatin1(item))->trigger();
+        benchmark::DoNotOptimize(w->mypict.constBits());
+    }
+    setBytes(state);
+}
+void Window_GrayScale(benchmark::State& s) { menuCommand(s, "ImageGrayScale"); }
+void Window_Negative(benchmark::State& s) { menuCommand(s, "ImageNegative"); }
+
+// Medians of five repetitions: one run on a shared machine says little.
+#define OPS_BENCH(fn) \
+    BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true)
 
 OPS_BENCH(Copy_NewPicture);
 OPS_BENCH(Copy_Memcpy);
@@ -300,6 +325,10 @@ OPS_BENCH(Op_Rotate90);
 OPS_BENCH(Command_Rotate90);
 OPS_BENCH(Op_Despeckle);
 OPS_BENCH(Command_Despeckle);
+OPS_BENCH(Op_GrayScale);
+OPS_BENCH(Command_GrayScale);
+OPS_BENCH(Window_GrayScale);
+OPS_BENCH(Window_Negative);
 
 
 void printComparison(const std::map<std::string, double>& m)
@@ -320,7 +349,7 @@ void printComparison(const std::map<std::string, double>& m)
     if (from > 0 && to > 0) {
         std::printf("\nConversions: picture to library %.2f ms, back %.2f ms\n", from, to);
         std::printf("%-12s %10s %10s  %14s  %s\n", "operation", "op ms", "command ms", "conversions", "target <= 20%");
-        for (const char* op : {"Flip", "Flop", "Negate", "Rotate90", "Despeckle"}) {
+        for (const char* op : {"Flip", "Flop", "Negate", "Rotate90", "Despeckle", "GrayScale"}) {
             const double o = BenchSupport::find(m, std::string("Op_") + op), c = BenchSupport::find(m, std::string("Command_") + op);
             if (o <= 0 || c <= 0)
                 continue;
@@ -328,10 +357,13 @@ void printComparison(const std::map<std::string, double>& m)
             std::printf("%-12s %10.2f %10.2f  %13.0f%%  %s\n", op, o, c, share * 100.0, share <= 0.2 ? "met" : "MISSED");
         }
     }
+    const double wGrey = BenchSupport::find(m, "Window_GrayScale"), wNeg = BenchSupport::find(m, "Window_Negative");
+    if (wGrey > 0 && wNeg > 0)
+        std::printf("\nWhole menu commands on the main window: Gray Scale %.2f ms, Negative %.2f ms\n", wGrey, wNeg);
     const double dFrom = BenchSupport::find(m, "Direct_FromQImage"), dTo = BenchSupport::find(m, "Direct_ToQImage");
     if (dFrom > 0 && dTo > 0) {
         std::printf("\nStraight on the pixel cache the conversions would take %.2f ms and %.2f ms:\n", dFrom, dTo);
-        for (const char* op : {"Flip", "Flop", "Negate", "Rotate90", "Despeckle"}) {
+        for (const char* op : {"Flip", "Flop", "Negate", "Rotate90", "Despeckle", "GrayScale"}) {
             const double o = BenchSupport::find(m, std::string("Op_") + op);
             if (o > 0)
                 std::printf("%-12s conversions %5.0f%% of the command\n", op, 100.0 * (dFrom + dTo) / (dFrom + dTo + o));
@@ -343,6 +375,10 @@ void printComparison(const std::map<std::string, double>& m)
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ZelvinOCR app(argc, argv);
+    Startup::_EarlyStartup(app, argv[0]);
     {
         // The direct transfer must give exactly the bridge's pixels, or its figures mean nothing.
         MagickSetup::initialise();
@@ -359,5 +395,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printComparison(reporter.millis);
     benchmark::Shutdown();
+    delete SharedInstance<winImageViewer>::existing();
     return 0;
 }

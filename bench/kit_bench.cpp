@@ -67,12 +67,7 @@ void runKit(benchmark::State& state, Fn fn)
 template <typename Fn>
 void runMagick(benchmark::State& state, Fn fn)
 {
-    const Magick::Image& base = fixture().magick;
-    for (auto _ : state) {
-        Magick::Image image(base); // shares the pixels until the operation writes a new image
-        fn(image);
-        benchmark::DoNotOptimize(image.columns());
-    }
+    BenchSupport::timeLibraryOperation(state, fixture().magick, fn);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight * 4);
 }
 
@@ -249,7 +244,9 @@ void Kit_GaussianBlur_OneThread(benchmark::State& state)
     });
 }
 
-#define KIT_BENCH(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)
+// Medians of five repetitions: one run on a shared machine says little.
+#define KIT_BENCH(fn) \
+    BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true)
 
 KIT_BENCH(Copy_NewBitmap);
 KIT_BENCH(Copy_Memcpy);

@@ -84,9 +84,14 @@ std::string loadAverage()
 
 void RecordingReporter::ReportRuns(const std::vector<Run>& runs)
 {
+    // With repetitions the median stands for the benchmark; a single run stands for itself.
     for (const Run& run : runs) {
-        if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-            millis[run.benchmark_name()] = run.GetAdjustedRealTime();
+        if (run.error_occurred)
+            continue;
+        if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
+            millis[run.run_name.str()] = run.GetAdjustedRealTime();
+        else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+            millis[run.run_name.str()] = run.GetAdjustedRealTime();
     }
     ConsoleReporter::ReportRuns(runs);
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <benchmark/benchmark.h>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,8 @@ void resetPeak();
 std::string loadAverage();
 
 // A console reporter that also keeps each benchmark's real time (in its unit),
-// for the comparison tables printed after a run.
+// the median when it ran with repetitions, for the comparison tables printed
+// after a run.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> millis;
@@ -38,5 +40,27 @@ public:
 
 // The time of the benchmark named prefix (with or without its arguments); -1 when absent.
 double find(const std::map<std::string, double>& m, const std::string& prefix);
+
+// Times one GraphicsMagick operation alone: each round gets its own copy of
+// base, made (pixels unshared) and destroyed outside the timed part, so the
+// library's copy-on-write of a shared pixel cache is never counted.
+template <typename Image, typename Op>
+void timeLibraryOperation(benchmark::State& state, const Image& base, Op op)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto image = std::make_unique<Image>(base);
+        image->modifyImage();
+        // Writing one pixel makes the library copy the shared pixel cache now.
+        image->getPixels(0, 0, 1, 1);
+        image->syncPixels();
+        state.ResumeTiming();
+        op(*image);
+        benchmark::DoNotOptimize(image->columns());
+        state.PauseTiming();
+        image.reset();
+        state.ResumeTiming();
+    }
+}
 
 } // namespace BenchSupport
