@@ -4,6 +4,7 @@
 #include "app/filetypes.h"
 #include "document/picturewriter.h"
 #include "platform/logging.h"
+#include "platform/savelocation.h"
 #include "platform/ui.h"
 
 #include <QFileInfo>
@@ -35,12 +36,12 @@ void winImageViewer::SavingImageToOriginal()
 
 void winImageViewer::SavingImage()
 {
-    saveAs(QString());
+    saveAs(OriginalFile.isEmpty() ? QStringLiteral("Untitled.png") : OriginalFile);
 }
 
 void winImageViewer::saveAs(const QString& suggestedPath)
 {
-    f = Ui::instance().saveFileName(this, QStringLiteral("Save As"), suggestedPath,
+    f = Ui::instance().saveFileName(this, QStringLiteral("Save As"), SaveLocation::suggestedPath(suggestedPath),
                                     fileDialogFilter({FileTypes1::SaveAll()}));
     if (f.isEmpty()) {
         WorkingOff();

@@ -8,6 +8,7 @@
 #include "document/winpdfview.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
+#include "platform/savelocation.h"
 #include "platform/ui.h"
 
 #include <QBuffer>
@@ -133,7 +134,8 @@ bool winImageViewer::_FileExporttoPDF_Action()
         }
         const QByteArray pdf = composePdf(mypict);
         const QString chosen = Ui::instance().saveFileName(
-            this, QString(), DocumentInfo::suggestedPdfName(windowTitle()), FileTypes1::Pdf()->filter());
+            this, QString(), SaveLocation::suggestedPath(DocumentInfo::suggestedPdfName(windowTitle())),
+            FileTypes1::Pdf()->filter());
         if (chosen.isEmpty())
             return;
         const QString target = localTarget(chosen);

@@ -9,6 +9,7 @@
 #include "platform/errorboundary.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
+#include "platform/savelocation.h"
 #include "platform/ui.h"
 
 #include <QAction>
@@ -22,7 +23,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace {
@@ -378,10 +378,10 @@ void WindowOCR::showTranslationWindow()
 
 bool WindowOCR::_FileSaveAs_Action()
 {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const FileType* textPlain = FileTypes1::TextPlain();
     const QString filter = textPlain ? textPlain->filter() : QStringLiteral("text/plain (*.txt *.text)");
-    const QString path = Ui::instance().saveFileName(this, QString(), documents, filter);
+    const QString suggested = SaveLocation::suggestedPath(QStringLiteral("OCR-Text.txt"));
+    const QString path = Ui::instance().saveFileName(this, QString(), suggested, filter);
     if (path.isEmpty())
         return true;
     // Written beside the target and renamed over it: a failed save leaves the old file.

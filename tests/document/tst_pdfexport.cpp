@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QPrinter>
@@ -119,7 +120,9 @@ private slots:
         w->setWindowTitle(QStringLiteral("Zelvin OCR - Image Name = holiday.jpg"));
         QVERIFY(w->_FileExporttoPDF_Action());
         QCOMPARE(TestSupport::ui().saveCalls.size(), 1);
-        QCOMPARE(TestSupport::ui().saveCalls.first().directory, QStringLiteral("Zelvin OCR - Image Name = holiday.pdf"));
+        const QFileInfo suggested(TestSupport::ui().saveCalls.first().directory);
+        QCOMPARE(suggested.fileName(), QStringLiteral("Zelvin OCR - Image Name = holiday.pdf"));
+        QVERIFY(suggested.isAbsolute() && suggested.absoluteDir().exists());
         QCOMPARE(TestSupport::ui().saveCalls.first().filter, FileTypes1::Pdf()->filter());
     }
 

@@ -16,7 +16,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStandardPaths>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace OcrTest;
@@ -184,8 +184,9 @@ private slots:
         QVERIFY(TestSupport::ui().messages.isEmpty());
         QCOMPARE(TestSupport::ui().saveCalls.size(), 1);
         QCOMPARE(TestSupport::ui().saveCalls.first().filter, FileTypes1::TextPlain()->filter());
-        QCOMPARE(TestSupport::ui().saveCalls.first().directory,
-                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        const QFileInfo suggested(TestSupport::ui().saveCalls.first().directory);
+        QCOMPARE(suggested.fileName(), QStringLiteral("OCR-Text.txt"));
+        QVERIFY(suggested.isAbsolute() && suggested.absoluteDir().exists());
         QFile saved(path);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), edited.toUtf8());
