@@ -11,6 +11,7 @@
 
 #include <QFileInfo>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QUrl>
 #include <optional>
@@ -36,6 +37,31 @@ std::optional<MagickBridge::Loaded> readPicture(winImageViewer* window, const QS
         Ui::instance().message(QStringLiteral("Failed to load image."), window);
     }
     return std::nullopt;
+}
+
+// The local file a command-line name stands for, or nothing for a URL: a
+// scheme followed by "//" ("http://host/x.png"; "file://" gives its local
+// file) or, when no file has that name, a scheme that never names a file
+// ("data:", "mailto:"). "shot-12:30.png" and "C:x.png" are file names.
+std::optional<QString> localFileName(const QString& argument)
+{
+    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):(//)?"));
+    const QRegularExpressionMatch match = scheme.match(argument);
+    if (!match.hasMatch())
+        return argument;
+    const QString name = match.captured(1).toLower();
+    const QUrl url(argument);
+    if (match.capturedLength(2) > 0)
+        return name == QLatin1String("file") && url.isLocalFile() ? std::optional(url.toLocalFile()) : std::nullopt;
+    if (QFileInfo::exists(argument))
+        return argument;
+    if (name == QLatin1String("file") && url.isLocalFile())
+        return url.toLocalFile(); // "file:/home/u/x.png"
+    static const QStringList neverFiles = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("ftp"),
+                                           QStringLiteral("data"), QStringLiteral("mailto")};
+    if (neverFiles.contains(name))
+        return std::nullopt;
+    return argument;
 }
 
 } // namespace
@@ -105,13 +131,13 @@ void winImageViewer::CommandLineLoad()
         return;
     }
     // Only a local file is opened; a URL is never handed to the image library.
-    const QUrl url(argument);
-    if (url.isValid() && !url.scheme().isEmpty() && url.scheme().size() > 1 && !url.isLocalFile()) {
+    const std::optional<QString> local = localFileName(argument);
+    if (!local) {
         qCWarning(lcDocument).noquote() << "Error opening file: not a local file:" << argument;
         Ui::instance().message(QStringLiteral("Failed to load image."), this);
         return;
     }
-    const QFileInfo given(url.isLocalFile() ? url.toLocalFile() : argument);
+    const QFileInfo given(*local);
     // A link opens (and later saves) the picture it points to, under that name.
     const QString path = given.canonicalFilePath().isEmpty() ? given.absoluteFilePath() : given.canonicalFilePath();
 

@@ -4,9 +4,12 @@
 #include "app/winimageviewer.h"
 #include "canvas/customcanvas.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QUrl>
 
 namespace {
 
@@ -156,6 +159,58 @@ private slots:
         TestSupport::ui().openAnswers << path;
         w->LoadingImage();
         QCOMPARE(w->UndoMypict, undo);
+    }
+
+    // A name on the command line is refused only when it is a URL; a local
+    // file opens whatever its name looks like. Relative names are in the
+    // working folder, which also holds files under the names the URLs would
+    // have as paths ("http:/host/x.png"): a URL still never opens them.
+    void commandLineNames_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("opens"); // the file in the working folder that becomes the document; "": none
+        const QString colon = QStringLiteral("shot-12:30.png");
+        QTest::newRow("colon in the name, relative") << colon << colon;
+        QTest::newRow("colon in the name, absolute") << m_dir.filePath(colon) << colon;
+        QTest::newRow("drive-letter look") << "C:shot.png" << "C:shot.png";
+        QTest::newRow("existing file named like a data URL") << "data:shot.png" << "data:shot.png";
+        QTest::newRow("file URL") << QUrl::fromLocalFile(m_dir.filePath(colon)).toString() << colon;
+        QTest::newRow("file URL, one slash") << "file:" + m_dir.filePath(colon) << colon;
+        QTest::newRow("http") << "http://host/x.png" << "";
+        QTest::newRow("https") << "https://host/x.png" << "";
+        QTest::newRow("ftp") << "ftp://host/x.png" << "";
+        QTest::newRow("data") << "data:image/png;base64,iVBORw0KGgo=" << "";
+        QTest::newRow("mailto") << "mailto:x" << "";
+        QTest::newRow("missing local name") << "missing-12:30.png" << "";
+    }
+    void commandLineNames()
+    {
+        QFETCH(QString, argument);
+        QFETCH(QString, opens);
+        const QImage picture = TestSupport::coordinatePicture(12, 7);
+        const QStringList files = {"shot-12:30.png",   "C:shot.png",        "data:shot.png",
+                                   "http:/host/x.png", "https:/host/x.png", "ftp:/host/x.png"};
+        for (const QString& name : files) {
+            QVERIFY(QDir(m_dir.path()).mkpath(QFileInfo(name).path()));
+            TestSupport::writePicture(m_dir.filePath(name), picture);
+        }
+
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+        winImageViewer* w = TestSupport::freshMainWindow({argument});
+        QDir::setCurrent(before);
+
+        if (opens.isEmpty()) {
+            QCOMPARE(TestSupport::ui().messages, QStringList{QStringLiteral("Failed to load image.")});
+            QVERIFY(w->OriginalFile.isEmpty());
+            QCOMPARE(w->windowTitle(), QStringLiteral("Zelvin OCR"));
+        } else {
+            QVERIFY2(TestSupport::ui().messages.isEmpty(), qPrintable(TestSupport::ui().messages.join('|')));
+            QCOMPARE(w->OriginalFile, QFileInfo(m_dir.filePath(opens)).canonicalFilePath());
+            QCOMPARE(w->windowTitle(), QStringLiteral("Zelvin OCR - Image Name = ") + opens);
+            QCOMPARE(w->mypict, picture);
+        }
+        QVERIFY(!w->lblWorking->isVisible());
     }
 };
 
