@@ -268,7 +268,8 @@ winImageViewer::DocumentState winImageViewer::saveDocumentState() const
 {
     // Pictures share their pixels until written, so keeping the state is cheap.
     return {mypict, UndoMypict, HistoResult, OriginalFile, f, OriginalFileNamedOnly,
-            ImageWidth, ImageHeight, ImageBitDepth, windowTitle(), lblHeightWidth->text()};
+            ImageWidth, ImageHeight, ImageBitDepth, PictureResolution, UndoPictureResolution,
+            windowTitle(), lblHeightWidth->text()};
 }
 
 void winImageViewer::restoreDocumentState(const DocumentState& state)
@@ -282,6 +283,8 @@ void winImageViewer::restoreDocumentState(const DocumentState& state)
     ImageWidth = state.width;
     ImageHeight = state.height;
     ImageBitDepth = state.depth;
+    PictureResolution = state.resolution;
+    UndoPictureResolution = state.undoResolution;
     setWindowTitle(state.title);
     lblHeightWidth->setText(state.sizeText);
     UpdateScrollbars();

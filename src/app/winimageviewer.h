@@ -75,6 +75,9 @@ public:
     qint64 PageSegmentation = 2;
     qint64 PageSegmentationSelected = 0;
     double PencilColorWeight = 6.0;
+    // Horizontal dots per inch of mypict: what its file declared, scaled
+    // whenever the picture is scaled; 0 when unknown (OCR then assumes 300).
+    double PictureResolution = 0;
     qint64 PointerImgX = 0;
     qint64 PointerImgY = 0;
     qint64 PosterizeLevel = 128;
@@ -91,6 +94,7 @@ public:
     qint64 startY = -1;
     qint64 Threshhold = 0;
     QImage UndoMypict;
+    double UndoPictureResolution = 0; // PictureResolution of UndoMypict
     QString WindowTitles;
     QVector<double> ScanLine;
 
@@ -249,6 +253,7 @@ private:
         bool namedOnly;
         qint64 width, height;
         quint32 depth;
+        double resolution, undoResolution;
         QString title, sizeText;
     };
     DocumentState saveDocumentState() const;

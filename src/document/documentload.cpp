@@ -76,6 +76,7 @@ void winImageViewer::adoptPicture(const MagickBridge::Loaded& loaded, const QStr
 {
     mypict = loaded.picture;
     ImageBitDepth = loaded.depth;
+    PictureResolution = loaded.resolution;
     if (takeFile) {
         OriginalFile = path;
         OriginalFileNamedOnly = false;

@@ -33,6 +33,7 @@ void winImageViewer::takeUndoCopy()
     // Pictures share their pixels until one is written, so this costs nothing
     // until the document changes; the copy never changes with it.
     UndoMypict = mypict;
+    UndoPictureResolution = PictureResolution;
 }
 
 void winImageViewer::ZoomNudge(int firstValue)
@@ -92,6 +93,7 @@ void winImageViewer::PasteImage()
         return;
     }
     mypict = pasted;
+    PictureResolution = 0; // the clipboard says nothing of paper
     Canvas1->setPic(mypict);
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     f = QDir(documents).filePath(QStringLiteral("Pasted-Image.png"));
@@ -153,6 +155,7 @@ void winImageViewer::UndoLastChange()
         return;
     }
     mypict = UndoMypict;
+    PictureResolution = UndoPictureResolution;
     Canvas1->setPic(mypict);
     ZoomNudge(101);
     recordPictureSize();

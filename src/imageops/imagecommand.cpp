@@ -70,6 +70,8 @@ void runSteps(winImageViewer& w, const ImageCommand& c)
             w.mypict = atStart;
         } else {
             show(w, c, result, zoom, canvasTouched);
+            if (c.scalesResolution && atStart.width() > 0)
+                w.PictureResolution *= double(result.width()) / atStart.width();
         }
     } catch (...) {
         const QString message = ErrorBoundary::describeCurrentException(ErrorBoundary::kProcessingPrefix);

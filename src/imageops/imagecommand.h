@@ -34,6 +34,8 @@ struct ImageCommand {
     // After a failure the recorded size is read from the picture again, since
     // the dialog wrote the size it asked for there.
     bool sizeFromPictureOnFailure = false;
+    // The result is the picture scaled: its resolution scales with its width.
+    bool scalesResolution = false;
     // The full-size result. A null picture ends the command quietly with the
     // picture from before it.
     std::function<QImage(const QImage& picture)> apply;

@@ -230,6 +230,7 @@ bool winImageViewer::_ImageResize_Action()
     c.view = ImageCommand::View::Untouched; // the canvas paints mypict at the zoom it has
     c.recordSize = true;
     c.sizeFromPictureOnFailure = true;
+    c.scalesResolution = true;
     c.apply = [this](const QImage& picture) {
         if (!inSide(ImageWidth, 1) || !inSide(ImageHeight, 1))
             throw UserError(QStringLiteral("The new width and height must be from 1 to %1 pixels.")

@@ -9,12 +9,9 @@
 #include "ocr/winpagesegentationmode.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
-#include "platform/magicksetup.h"
 #include "platform/tempfolder.h"
 
-#include <Magick++.h>
 #include <QFile>
-#include <QFileInfo>
 #include <QImageWriter>
 #include <QPainter>
 #include <QPointer>
@@ -24,33 +21,13 @@ namespace {
 
 const QString kInputName = QStringLiteral("tempimage.png");
 
-// The resolution the document's file declares, in dots per inch; the engine's
-// default when there is no file, it declares none, or one it would not believe.
-int documentResolution(const QString& file)
+// The resolution handed to the engine: the picture's own, rounded, or the
+// engine's default when it is unknown or one the engine would not believe.
+int engineResolution(double dotsPerInch)
 {
-    if (file.isEmpty() || !QFileInfo(file).isFile())
-        return OcrEngine::kDefaultResolution;
-    try {
-        MagickSetup::ReadPermit permit(file);
-        Magick::Image image;
-        image.quiet(true);
-        image.ping(QFile::encodeName(file).toStdString());
-        double resolution = image.yResolution();
-        switch (image.resolutionUnits()) {
-        case Magick::PixelsPerInchResolution:
-            break;
-        case Magick::PixelsPerCentimeterResolution:
-            resolution *= 2.54;
-            break;
-        default:
-            return OcrEngine::kDefaultResolution;
-        }
-        const long dpi = std::lround(resolution);
-        if (dpi >= OcrEngine::kMinResolution && dpi <= OcrEngine::kMaxResolution)
-            return static_cast<int>(dpi);
-    } catch (const std::exception& e) {
-        qCInfo(lcCommand) << "No resolution read from the document's file:" << e.what();
-    }
+    const double dpi = std::round(dotsPerInch);
+    if (dpi >= OcrEngine::kMinResolution && dpi <= OcrEngine::kMaxResolution)
+        return static_cast<int>(dpi);
     return OcrEngine::kDefaultResolution;
 }
 
@@ -156,9 +133,8 @@ void winImageViewer::CreateTempFile()
     f = path;
     QImage input = ocrInputPicture(mypict);
     // The file carries the resolution the engine is given, so the engine's
-    // command-line program reads the same page from it. A name the picture
-    // was never read from says nothing about its resolution.
-    const int dpi = OriginalFileNamedOnly ? OcrEngine::kDefaultResolution : documentResolution(OriginalFile);
+    // command-line program reads the same page from it.
+    const int dpi = engineResolution(PictureResolution);
     const int dotsPerMeter = static_cast<int>(std::lround(dpi / 0.0254));
     input.setDotsPerMeterX(dotsPerMeter);
     input.setDotsPerMeterY(dotsPerMeter);

@@ -56,6 +56,18 @@ QImage convert(const Magick::PixelPacket* pixels, int w, int h, bool matte, bool
     return out;
 }
 
+double dotsPerInch(const Magick::Image& image)
+{
+    switch (image.resolutionUnits()) {
+    case Magick::PixelsPerInchResolution:
+        return image.xResolution();
+    case Magick::PixelsPerCentimeterResolution:
+        return image.xResolution() * 2.54;
+    default:
+        return 0; // a bare ratio, or nothing: no size on paper
+    }
+}
+
 } // namespace
 
 QImage toQImage(const Magick::Image& image)
@@ -144,6 +156,7 @@ Loaded readFile(const QString& path)
         throw UserError(oversize);
     Loaded loaded;
     loaded.depth = image.depth();
+    loaded.resolution = dotsPerInch(image);
     loaded.picture = takeQImage(image);
     return loaded;
 }

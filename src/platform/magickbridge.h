@@ -20,6 +20,8 @@ Magick::Image fromQImage(const QImage& picture);
 struct Loaded {
     QImage picture;
     unsigned depth = 0; // the bit depth the library reports for the file
+    // Horizontal dots per inch the file declares; 0 when it declares none.
+    double resolution = 0;
 };
 
 // Reads a local picture file. Throws Magick::Exception when the file is no

@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "ocrtesthelpers.h"
+#include "../imageops/imageopstest.h"
 
 #include "app/winimageviewer.h"
 #include "ocr/windowocr.h"
@@ -10,11 +11,13 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
@@ -148,6 +151,83 @@ private slots:
         QCOMPARE(QImageReader(inputFile()).read().dotsPerMeterY(), dotsPerMeter200);
         QCOMPARE(window->OCR->pageResolution(), 200);
         QCOMPARE(window->EditField1->toPlainText(), commandLineText(path, "eng", 6));
+    }
+
+    // The engine is told the resolution of the picture as it is now: scaling
+    // scales it, crop, border and rotation keep it, Undo brings back the one
+    // of the picture it puts back.
+    void resolutionFollowsThePicture_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<int>("resolution");
+        QTest::newRow("as opened") << "" << 150;
+        QTest::newRow("resized to half width") << "resize half" << 75;
+        QTest::newRow("resized to double width") << "resize double" << 300;
+        QTest::newRow("resized, then undone") << "resize half,undo" << 150;
+        QTest::newRow("resized, then rotated") << "resize half,rotate" << 75;
+        QTest::newRow("cropped") << "crop" << 150;
+        QTest::newRow("bordered") << "border" << 150;
+        // A picture from no file has no known resolution, whatever the file before it said.
+        QTest::newRow("picture data dropped on it") << "drop" << 300;
+        QTest::newRow("picture pasted over it") << "paste" << 300;
+    }
+    void resolutionFollowsThePicture()
+    {
+        QFETCH(QString, steps);
+        QFETCH(int, resolution);
+        QTemporaryDir dir;
+        QImage picture = wordsPicture();
+        const int dotsPerMeter150 = 5906;
+        picture.setDotsPerMeterX(dotsPerMeter150);
+        picture.setDotsPerMeterY(dotsPerMeter150);
+        const QString path = TestSupport::writePicture(dir.filePath("words150.png"), picture);
+        main = TestSupport::freshMainWindow({path});
+        QCOMPARE(main->mypict.size(), picture.size());
+
+        // Answers the dialogs as the user would: the new size, or a border, then OK.
+        ImageOpsTest::DialogScript script([&](winImageViewer& w, ParameterDialog dialog) {
+            if (dialog == ParameterDialog::Resize) {
+                const double factor = steps.startsWith(QLatin1String("resize half")) ? 0.5 : 2.0;
+                w.ImageWidth = qRound(picture.width() * factor);
+                w.ImageHeight = qRound(picture.height() * factor);
+                w.AspectRatio = true;
+                w.ImageResizeFilter = 0;
+            } else if (dialog == ParameterDialog::BorderSettings) {
+                w.BorderWidth = 10;
+            }
+            w.ModalResult = 1;
+        });
+        for (const QString& step : steps.split(',', Qt::SkipEmptyParts)) {
+            if (step.startsWith(QLatin1String("resize")))
+                main->ImageResize()->trigger();
+            else if (step == QLatin1String("undo"))
+                main->EditUndo()->trigger();
+            else if (step == QLatin1String("rotate"))
+                main->Rotate90Deg()->trigger();
+            else if (step == QLatin1String("border"))
+                main->ImageAddBorder()->trigger();
+            else if (step == QLatin1String("drop")) {
+                QMimeData data;
+                data.setImageData(picture);
+                QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(main->Canvas1, &enter);
+                QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(main->Canvas1, &drop);
+            } else if (step == QLatin1String("paste")) {
+                QGuiApplication::clipboard()->setImage(picture);
+                main->EditPaste()->trigger();
+            } else if (step == QLatin1String("crop")) {
+                main->mSelectedRect = QRectF(10, 10, 200, 100);
+                main->EditCropToSelection()->trigger();
+            }
+        }
+        QVERIFY2(TestSupport::ui().messages.isEmpty(), qPrintable(TestSupport::ui().messages.join('|')));
+        if (steps == QLatin1String("resize half"))
+            QCOMPARE(main->mypict.width(), picture.width() / 2);
+
+        WindowOCR* window = recogniseEnglish();
+        QVERIFY(window);
+        QCOMPARE(window->OCR->pageResolution(), resolution);
     }
 
     // Before any picture is loaded the prompt picture is what is read.
