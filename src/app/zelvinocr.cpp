@@ -19,8 +19,8 @@ void ZelvinOCR::_x_SetVersionData(int major, int minor, int bug, int nonRelease,
     LongVersion = longVersion;
     ShortVersion = shortVersion;
     PackageInfo = packageInfo;
+    // Only the name: a display name would be appended to every window title.
     setApplicationName(packageInfo);
-    setApplicationDisplayName(packageInfo);
     setApplicationVersion(shortVersion);
     setOrganizationName(longVersion);
 }

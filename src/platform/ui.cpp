@@ -4,6 +4,8 @@
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -32,14 +34,32 @@ std::unique_ptr<Ui> Ui::install(std::unique_ptr<Ui> ui)
     return previous;
 }
 
+int QtUi::titleWidth(const QString& title)
+{
+    // Window managers draw titles bold more often than not; measure the wider face.
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) + kTitleBarControls;
+}
+
 void QtUi::message(const QString& text, QWidget* parent)
 {
     QMessageBox box(parent ? parent : QApplication::activeWindow());
-    box.setWindowTitle(QApplication::applicationDisplayName());
+    // The product's name, as the version data set it.
+    box.setWindowTitle(QCoreApplication::applicationName());
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setIcon(QMessageBox::NoIcon);
     box.setStandardButtons(QMessageBox::Ok);
+    // A short text makes a box narrower than its title, which the title bar
+    // then cuts ("Zel... OCR"). The box sizes itself from its layout's minimum
+    // on showing, so the width goes in as a row of the layout.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int width = titleWidth(box.windowTitle()) - grid->contentsMargins().left()
+                          - grid->contentsMargins().right();
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     box.exec();
 }
 

@@ -44,6 +44,11 @@ public:
 // The real dialogs.
 class QtUi : public Ui {
 public:
+    // Room a title bar takes besides its text: the window icon and buttons.
+    static constexpr int kTitleBarControls = 160;
+    // The width a window needs to show title whole in its title bar.
+    static int titleWidth(const QString& title);
+
     void message(const QString& text, QWidget* parent) override;
     QString openFileName(QWidget* parent, const QString& caption,
                          const QString& directory, const QString& filter) override;

@@ -41,6 +41,19 @@ private slots:
         QVERIFY(FileTypeGroup1::Text());
     }
 
+    // Qt appends a display name to every window title on X11
+    // ("Zelvin OCR — Zelvin OCR"): none is set, so the name follows the
+    // application name and titles stay as the program gives them.
+    void noDisplayNameIsAppendedToTitles()
+    {
+        const QString name = QCoreApplication::applicationName();
+        QCOMPARE(name, QStringLiteral("Zelvin OCR"));
+        QCoreApplication::setApplicationName(QStringLiteral("probe"));
+        const QString displayName = QGuiApplication::applicationDisplayName();
+        QCoreApplication::setApplicationName(name);
+        QCOMPARE(displayName, QStringLiteral("probe"));
+    }
+
     void programStartsAndRunsItsEventLoop()
     {
         // The real program, headless: it gets through start-up and waits for

@@ -7,6 +7,8 @@
 #include "platform/modaldialog.h"
 #include "platform/sharedinstance.h"
 
+#include <QFontMetrics>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
@@ -168,6 +170,29 @@ private slots:
 
         QVERIFY(!ErrorBoundary::run([] { throw 42; }, QStringLiteral("Error saving file: ")));
         QCOMPARE(TestSupport::ui().messages.last(), QStringLiteral("Error saving file: Unknown error"));
+    }
+
+    // The real box, with a text far shorter than its title: the title bar
+    // still has room for the whole title beside the window's buttons.
+    void messageBoxShowsItsTitleWhole()
+    {
+        QString title;
+        int width = 0;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            title = box->windowTitle();
+            width = box->width();
+            box->button(QMessageBox::Ok)->click();
+        });
+        QtUi().message(QStringLiteral("OK"), nullptr);
+
+        QCOMPARE(title, QStringLiteral("Zelvin OCR"));
+        QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+        titleFont.setBold(true);
+        // The title in a bold face, a window icon and three buttons of 32 pixels.
+        const int needed = QFontMetrics(titleFont).horizontalAdvance(title) + 4 * 32;
+        QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
     }
 };
 
