@@ -4,6 +4,7 @@
 #include "platform/cnumber.h"
 #include "platform/errorboundary.h"
 #include "platform/errors.h"
+#include "platform/logging.h"
 #include "platform/modaldialog.h"
 #include "platform/sharedinstance.h"
 
@@ -29,6 +30,19 @@ public:
     QPushButton* ok;
     QPushButton* cancel;
 };
+
+const QLoggingCategory& category(const QString& name)
+{
+    if (name == QLatin1String("zelvin.app"))
+        return lcApp();
+    if (name == QLatin1String("zelvin.command"))
+        return lcCommand();
+    if (name == QLatin1String("zelvin.magick"))
+        return lcMagick();
+    if (name == QLatin1String("zelvin.document"))
+        return lcDocument();
+    return lcContent();
+}
 
 class Tool : public QWidget, public SharedInstance<Tool> {
 };
@@ -193,6 +207,32 @@ private slots:
         // The title in a bold face, a window icon and three buttons of 32 pixels.
         const int needed = QFontMetrics(titleFont).horizontalAdvance(title) + 4 * 32;
         QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
+    }
+
+    void diagnosticsAreWarningsAndAboveByDefault_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("debug");
+        QTest::addColumn<bool>("info");
+        QTest::addColumn<bool>("warning");
+        QTest::addColumn<bool>("critical");
+        for (const char* name : {"zelvin.app", "zelvin.command", "zelvin.magick", "zelvin.document"})
+            QTest::newRow(name) << QString::fromLatin1(name) << false << false << true << true;
+        // User content stays out of the log unless asked for.
+        QTest::newRow("zelvin.content") << QStringLiteral("zelvin.content") << false << false << false << true;
+    }
+
+    void diagnosticsAreWarningsAndAboveByDefault()
+    {
+        if (!qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+            QSKIP("QT_LOGGING_RULES is set for this run");
+        QFETCH(QString, name);
+        const QLoggingCategory& c = category(name);
+        QCOMPARE(QString::fromLatin1(c.categoryName()), name);
+        QTEST(c.isDebugEnabled(), "debug");
+        QTEST(c.isInfoEnabled(), "info");
+        QTEST(c.isWarningEnabled(), "warning");
+        QTEST(c.isCriticalEnabled(), "critical");
     }
 };
 
