@@ -6,6 +6,7 @@
 #include "platform/errorboundary.h"
 #include "platform/logging.h"
 #include "platform/magicksetup.h"
+#include "platform/terminationsignals.h"
 
 #include <QMessageBox>
 
@@ -37,6 +38,9 @@ void _MakeDefaultView()
 
 int _Main(ZelvinOCR& app, const char* argv0)
 {
+    // Before the image library starts: it sets its own handlers (which end
+    // the process at once) only for signals that have none.
+    TerminationSignals::install();
     try {
         _EarlyStartup(app, argv0);
         _MakeDefaultView();
@@ -48,6 +52,9 @@ int _Main(ZelvinOCR& app, const char* argv0)
         QMessageBox::critical(nullptr, QStringLiteral("Zelvin OCR"), message);
         return 1;
     }
+    // Ended by a signal during start-up (a message box ran the events then).
+    if (TerminationSignals::received())
+        return 0;
     return app.exec();
 }
 

@@ -4,6 +4,53 @@
 #include "app/winimageviewer.h"
 #include "app/zelvinocr.h"
 
+#include <QTemporaryDir>
+#include <csignal>
+
+namespace {
+
+// The private folders a program started with TMPDIR=tmp has made there.
+QStringList privateFolders(const QString& tmp)
+{
+    return QDir(tmp).entryList({QStringLiteral("zelvin-ocr-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+// A file named like a picture that holds none.
+QString notAPicture(const QString& folder)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("notes.png"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("no picture here\n") < 0)
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+struct Launch {
+    QStringList arguments = {};
+    QString loggingRules = {}; // QT_LOGGING_RULES; none when empty
+    int ignoredSignal = 0;     // started ignoring this one, as under nohup
+};
+
+// Starts the real program headless, its temporary files under tmp, with the
+// termination signals at their defaults as a terminal gives them.
+void startProgram(QProcess& program, const QString& tmp, const Launch& launch = {})
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("TMPDIR"), tmp);
+    env.remove(QStringLiteral("QT_LOGGING_RULES"));
+    if (!launch.loggingRules.isEmpty())
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), launch.loggingRules);
+    program.setProcessEnvironment(env);
+    program.setChildProcessModifier([ignored = launch.ignoredSignal] {
+        for (const int number : {SIGTERM, SIGINT, SIGHUP})
+            ::signal(number, number == ignored ? SIG_IGN : SIG_DFL);
+    });
+    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/ZelvinOCR"), launch.arguments);
+}
+
+} // namespace
+
 class StartupTest : public QObject {
     Q_OBJECT
 private slots:
@@ -52,6 +99,79 @@ private slots:
         const QString displayName = QGuiApplication::applicationDisplayName();
         QCoreApplication::setApplicationName(name);
         QCOMPARE(displayName, QStringLiteral("probe"));
+    }
+
+    // Ended by a signal, the program goes out through its event loop: a
+    // clean exit, and its private temporary folder is gone.
+    void signalEndsTheProgramCleanly_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<bool>("startUpMessage");
+        QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+        QTest::newRow("SIGINT") << int(SIGINT) << false;
+        QTest::newRow("SIGHUP") << int(SIGHUP) << false;
+        // Start-up still waits in "Failed to load image." when the signal comes.
+        QTest::newRow("SIGTERM during start-up") << int(SIGTERM) << true;
+    }
+
+    void signalEndsTheProgramCleanly()
+    {
+        QFETCH(int, number);
+        QFETCH(bool, startUpMessage);
+        QTemporaryDir tmp;
+        const QStringList arguments = startUpMessage ? QStringList{notAPicture(tmp.path())} : QStringList();
+        QProcess program;
+        startProgram(program, tmp.path(), {.arguments = arguments});
+        QVERIFY(program.waitForStarted(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(privateFolders(tmp.path()).size(), 1, 30000);
+
+        QCOMPARE(::kill(pid_t(program.processId()), number), 0);
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(privateFolders(tmp.path()), QStringList());
+    }
+
+    // Started with hang-ups ignored (nohup), the program keeps ignoring them.
+    void ignoredHangupStaysIgnored()
+    {
+        QTemporaryDir tmp;
+        QProcess program;
+        startProgram(program, tmp.path(), {.ignoredSignal = SIGHUP});
+        QVERIFY(program.waitForStarted(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(privateFolders(tmp.path()).size(), 1, 30000);
+
+        QCOMPARE(::kill(pid_t(program.processId()), SIGHUP), 0);
+        QVERIFY(!program.waitForFinished(1500));
+        program.terminate();
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(privateFolders(tmp.path()), QStringList());
+    }
+
+    // The program's debug lines (here the image library's set-up) reach
+    // stderr only when QT_LOGGING_RULES asks for them.
+    void debugLinesOnlyWhenAskedFor_data()
+    {
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("no rules") << QString() << false;
+        QTest::newRow("zelvin debug") << QStringLiteral("zelvin.*.debug=true") << true;
+    }
+
+    void debugLinesOnlyWhenAskedFor()
+    {
+        QFETCH(QString, rules);
+        QTemporaryDir tmp;
+        QProcess program;
+        startProgram(program, tmp.path(), {.loggingRules = rules});
+        QVERIFY(program.waitForStarted(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(privateFolders(tmp.path()).size(), 1, 30000);
+        program.terminate(); // handled after start-up, so its lines are all out
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+        QTEST(errors.contains(QStringLiteral("GraphicsMagick ready")), "shown");
     }
 
     void programStartsAndRunsItsEventLoop()
