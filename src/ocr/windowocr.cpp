@@ -65,6 +65,9 @@ WindowOCR::WindowOCR()
     Layout();
     CreateControls();
     AddMenuHandlers();
+    // Windows still open at exit are never destroyed: their engine must end
+    // before the engine library's own teardown, which reports it as a leak.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { OCR.reset(); });
 }
 
 WindowOCR::~WindowOCR() = default;

@@ -33,7 +33,7 @@ protected:
 
 // The result of one OCR run: the recognised picture with its word boxes beside
 // the editable text. Every run opens a window of its own (no shared instance);
-// closing it releases its engine and picture.
+// closing it releases its engine and picture, and so does the program's quit.
 class WindowOCR : public QMainWindow {
     Q_OBJECT
 public:

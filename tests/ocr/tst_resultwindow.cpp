@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -294,6 +295,27 @@ private slots:
         QPointer<WindowOCR> w = newWindow("text");
         w->close();
         QTRY_VERIFY(w.isNull());
+    }
+
+    // A whole run quit with a result window open: the engine ends before the
+    // program, so the engine library reports no leaked language data.
+    void quitWithResultWindowOpen()
+    {
+        QTemporaryDir dir;
+        const QString file = TestSupport::writePicture(dir.filePath("words.png"), wordsPicture());
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        run.setProcessEnvironment(env);
+        run.start(QCoreApplication::applicationDirPath() + QStringLiteral("/ocr_quit_driver"), {file});
+        QVERIFY(run.waitForFinished(240000));
+        const QString out = QString::fromLocal8Bit(run.readAllStandardOutput());
+        const QString errors = QString::fromLocal8Bit(run.readAllStandardError());
+        QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.exitCode(), 0);
+        QVERIFY2(out.contains(QStringLiteral("result windows: 1\n")), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("Hello World")), qPrintable(out));
+        QVERIFY2(!errors.contains(QStringLiteral("LEAK!")), qPrintable(errors));
     }
 };
 
