@@ -7,8 +7,7 @@
 #include "platform/logging.h"
 #include "platform/magicksetup.h"
 #include "platform/terminationsignals.h"
-
-#include <QMessageBox>
+#include "platform/ui.h"
 
 namespace Startup {
 
@@ -49,7 +48,9 @@ int _Main(ZelvinOCR& app, const char* argv0)
         const QString message = ErrorBoundary::describeCurrentException(
             QStringLiteral("Zelvin OCR could not start: "));
         qCCritical(lcApp).noquote() << message;
-        QMessageBox::critical(nullptr, QStringLiteral("Zelvin OCR"), message);
+        // A window whose Opening failed halfway is not left behind.
+        delete SharedInstance<winImageViewer>::existing();
+        Ui::instance().message(message);
         return 1;
     }
     // Ended by a signal during start-up (a message box ran the events then).

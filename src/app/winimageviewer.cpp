@@ -75,8 +75,9 @@ winImageViewer* winImageViewer::instance()
             frame.moveCenter(screen->availableGeometry().center());
             window->move(frame.topLeft());
         }
-        window->show();
+        // Opening puts the window into its start state before anyone sees it.
         window->Event_Opening();
+        window->show();
     }
     return window;
 }

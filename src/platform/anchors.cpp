@@ -8,6 +8,7 @@ Anchors::Anchors(QWidget* container, QSize designSize)
     : QObject(container)
     , m_container(container)
     , m_designSize(designSize)
+    , m_placedFor(designSize)
 {
     container->installEventFilter(this);
 }
@@ -44,6 +45,7 @@ QRect Anchors::place(const QRect& design, Locks locks, QSize designSize, QSize s
 void Anchors::apply()
 {
     const QSize size = m_container->size();
+    m_placedFor = size;
     for (const Entry& e : std::as_const(m_entries))
         e.control->setGeometry(place(e.design, e.locks, m_designSize, size));
     emit applied();
@@ -51,7 +53,9 @@ void Anchors::apply()
 
 bool Anchors::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_container && event->type() == QEvent::Resize)
+    // A window shown at the size it was built for gets a resize event too;
+    // nothing moved, so nothing is applied.
+    if (watched == m_container && event->type() == QEvent::Resize && m_container->size() != m_placedFor)
         apply();
     return QObject::eventFilter(watched, event);
 }

@@ -21,7 +21,7 @@ public:
     void apply();
 
 signals:
-    // After the controls have followed a resize of the container.
+    // After the controls have followed a change of the container's size.
     void applied();
 
 public:
@@ -41,6 +41,7 @@ private:
     };
     QWidget* m_container;
     QSize m_designSize;
+    QSize m_placedFor; // the container size the controls were last placed for
     QList<Entry> m_entries;
 };
 

@@ -1,11 +1,14 @@
 #include "testsupport.h"
 
 #include "app/filetypes.h"
+#include "app/startup.h"
 #include "app/winimageviewer.h"
 #include "app/zelvinocr.h"
 
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <csignal>
+#include <stdexcept>
 
 namespace {
 
@@ -48,6 +51,34 @@ void startProgram(QProcess& program, const QString& tmp, const Launch& launch = 
     });
     program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/ZelvinOCR"), launch.arguments);
 }
+
+// Records the title of each main window as it is shown.
+class ShowWatch : public QObject {
+public:
+    QStringList titles;
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto* window = qobject_cast<winImageViewer*>(object))
+                titles << window->windowTitle();
+        }
+        return false;
+    }
+};
+
+// A Ui whose first message fails, as a start-up step can fail.
+class FailingUi : public ScriptedUi {
+public:
+    bool failed = false;
+    void message(const QString& text, QWidget* parent) override
+    {
+        if (!failed) {
+            failed = true;
+            throw std::runtime_error("the display went away");
+        }
+        ScriptedUi::message(text, parent);
+    }
+};
 
 } // namespace
 
@@ -99,6 +130,48 @@ private slots:
         const QString displayName = QGuiApplication::applicationDisplayName();
         QCoreApplication::setApplicationName(name);
         QCOMPARE(displayName, QStringLiteral("probe"));
+    }
+
+    // Opening, with the command-line picture, has run when the window first shows.
+    void openingRunsBeforeTheWindowShows()
+    {
+        QTemporaryDir dir;
+        const QString file = TestSupport::writePicture(dir.filePath("first.png"), TestSupport::filled(40, 30));
+        ShowWatch watch;
+        qApp->installEventFilter(&watch);
+        winImageViewer* w = TestSupport::freshMainWindow({file});
+        qApp->removeEventFilter(&watch);
+        QVERIFY(w->isVisible());
+        QCOMPARE(watch.titles, QStringList{QStringLiteral("Zelvin OCR - Image Name = first.png")});
+        TestSupport::freshMainWindow();
+    }
+
+    // A start-up step that fails is told through the Ui, and no window stays.
+    void failedStartUpLeavesNoWindow()
+    {
+        QTemporaryDir dir;
+        delete SharedInstance<winImageViewer>::existing();
+        App()->documentArguments = {notAPicture(dir.path())};
+        std::unique_ptr<Ui> scripted = Ui::install(std::make_unique<FailingUi>());
+        // A box shown past the Ui would wait for a click: answer it and say so.
+        QString shownPastUi;
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shownPastUi = box->text();
+                box->reject();
+            }
+        });
+        const int rc = Startup::_Main(*App(), "ZelvinOCR");
+        std::unique_ptr<Ui> failing = Ui::install(std::move(scripted));
+        App()->documentArguments.clear();
+
+        QCOMPARE(rc, 1);
+        QCOMPARE(shownPastUi, QString());
+        QCOMPARE(static_cast<FailingUi&>(*failing).messages,
+                 QStringList{QStringLiteral("Zelvin OCR could not start: the display went away")});
+        QVERIFY(!SharedInstance<winImageViewer>::existing());
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<winImageViewer*>(widget));
     }
 
     // Ended by a signal, the program goes out through its event loop: a
