@@ -18,6 +18,25 @@ QString keepOnly(const QString& text, const QString& kept)
     return out;
 }
 
+// Characters (code points) in text: a surrogate pair counts once, so a pasted
+// emoji moves the caret by one place, as any other character does.
+qint64 characterCount(QStringView text)
+{
+    qint64 count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        ++count;
+    }
+    return count;
+}
+
+// The caret of a line edit, which counts UTF-16 units, in characters.
+qint64 caretInCharacters(const QLineEdit& field)
+{
+    return characterCount(QStringView(field.text()).left(field.cursorPosition()));
+}
+
 // The point rule: keep the integer part and one fraction; a doubled point
 // collapses into one. May move the caret right.
 QString pointRule(const QString& text, qint64& caret)
@@ -34,7 +53,7 @@ QString pointRule(const QString& text, qint64& caret)
     if (!second.isEmpty())
         return integerPart + QLatin1Char('.') + second;
     const QString third = fields.value(2);
-    caret += third.size();
+    caret += characterCount(third);
     return integerPart + QLatin1Char('.') + third;
 }
 
@@ -47,6 +66,7 @@ QString minusRule(const QString& text)
     return text.left(1) + rest;
 }
 
+// The kept text is ASCII only, so its characters and UTF-16 units agree.
 int clampCaret(qint64 caret, const QString& text)
 {
     return static_cast<int>(std::clamp<qint64>(caret, 0, text.size()));
@@ -95,7 +115,7 @@ void num_only::Event_TextChanged()
     if (m_cleaning)
         return;
     m_cleaning = true;
-    sel_pos = cursorPosition();
+    sel_pos = caretInCharacters(*this);
     QString t = text();
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     const QString cleaned = keepOnly(only_komma(t), kDecimalChars);
@@ -125,7 +145,7 @@ void int_only::Event_TextChanged()
     if (m_cleaning)
         return;
     m_cleaning = true;
-    sel_pos = cursorPosition();
+    sel_pos = caretInCharacters(*this);
     const QString cleaned = keepOnly(one_minus(text()), kIntegerChars);
     setText(cleaned);
     setCursorPosition(clampCaret(sel_pos, cleaned));

@@ -2,7 +2,8 @@
 #include <QLineEdit>
 #include <QString>
 
-// The cleaning rules of the numeric fields, free of any widget.
+// The cleaning rules of the numeric fields, free of any widget. Carets count
+// characters (code points), not UTF-16 units: a pasted emoji is one.
 namespace NumericFilter {
 
 struct Result {

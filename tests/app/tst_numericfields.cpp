@@ -2,6 +2,11 @@
 
 #include "app/numericfields.h"
 
+namespace {
+// A character outside the Basic Multilingual Plane: two UTF-16 units.
+const QString kEmoji = QString::fromUtf8("\U0001F600");
+} // namespace
+
 class NumericFieldsTest : public QObject {
     Q_OBJECT
 private slots:
@@ -29,6 +34,10 @@ private slots:
         QTest::newRow("zeros stay") << "007.50" << 6 << "007.50" << 6;
         QTest::newRow("grouped") << "1,234.56" << 8 << "1.234" << 5;
         QTest::newRow("not ascii") << QString::fromUtf8("4\u00bd2") << 3 << "42" << 2;
+        // Carets count characters: the emoji is one.
+        QTest::newRow("emoji inside") << "1" + kEmoji + "2345" << 2 << "12345" << 2;
+        QTest::newRow("emoji in the fraction") << "12.3" + kEmoji + "4" << 5 << "12.34" << 5;
+        QTest::newRow("emoji after doubled point") << "12.." + kEmoji + "5" << 1 << "12.5" << 3;
     }
 
     void decimalField()
@@ -59,6 +68,8 @@ private slots:
         QTest::newRow("zeros") << "007" << 3 << "007" << 3;
         QTest::newRow("point") << "1.5" << 3 << "15" << 2;
         QTest::newRow("comma") << "1,5" << 3 << "15" << 2;
+        QTest::newRow("emoji inside") << "-1" + kEmoji + "23" << 3 << "-123" << 3;
+        QTest::newRow("emoji first") << kEmoji + "-12" << 1 << "12" << 1;
     }
 
     void integerField()
@@ -99,6 +110,43 @@ private slots:
         QTest::keyClick(&field, Qt::Key_Minus);
         QCOMPARE(field.text(), QStringLiteral("-12"));
         QCOMPARE(field.cursorPosition(), 2);
+    }
+
+    void pastingIntoTheField_data()
+    {
+        QTest::addColumn<bool>("decimal");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<int>("caretAfter");
+        QTest::newRow("decimal, emoji") << true << "12345" << 1 << kEmoji << "12345" << 2;
+        QTest::newRow("decimal, emoji and a digit") << true << "12345" << 1 << kEmoji + "7" << "172345" << 3;
+        QTest::newRow("decimal, emoji and a point") << true << "345" << 0 << kEmoji + "." << ".345" << 2;
+        QTest::newRow("integer, emoji") << false << "-1234" << 2 << kEmoji << "-1234" << 3;
+        QTest::newRow("integer, emoji before the sign") << false << "-12" << 0 << kEmoji << "12" << 1;
+    }
+
+    // The field's own caret counts UTF-16 units; the cleaning counts characters.
+    void pastingIntoTheField()
+    {
+        QFETCH(bool, decimal);
+        QFETCH(QString, before);
+        QFETCH(int, at);
+        QFETCH(QString, pasted);
+        QFETCH(QString, kept);
+        QFETCH(int, caretAfter);
+        std::unique_ptr<QLineEdit> field;
+        if (decimal)
+            field = std::make_unique<num_only>();
+        else
+            field = std::make_unique<int_only>();
+        field->show();
+        field->setText(before);
+        field->setCursorPosition(at);
+        field->insert(pasted); // what a paste does
+        QCOMPARE(field->text(), kept);
+        QCOMPARE(field->cursorPosition(), caretAfter);
     }
 
     void textSetByCodeIsCleanedToo()
