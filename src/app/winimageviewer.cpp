@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
@@ -48,6 +49,19 @@ QLabel* makeLabel(QWidget* form, const char* name, const QString& text, QRect ge
     return label;
 }
 
+// The largest size, from the font's own down, at which every text fits the width.
+QFont fitWidth(QFont font, const QStringList& texts, int width)
+{
+    for (int size = font.pixelSize(); size > 1; --size) {
+        font.setPixelSize(size);
+        const QFontMetrics metrics(font);
+        if (std::all_of(texts.cbegin(), texts.cend(),
+                        [&](const QString& text) { return metrics.horizontalAdvance(text) <= width; }))
+            break;
+    }
+    return font;
+}
+
 QScrollBar* makeScrollbar(QWidget* form, const char* name, Qt::Orientation orientation, QRect geometry)
 {
     auto* bar = new QScrollBar(orientation, form);
@@ -59,6 +73,7 @@ QScrollBar* makeScrollbar(QWidget* form, const char* name, Qt::Orientation orien
     bar->setPageStep(20);
     // A new value is reported when the thumb is released, not while it moves.
     bar->setTracking(false);
+    bar->setFocusPolicy(Qt::StrongFocus);
     return bar;
 }
 
@@ -138,7 +153,8 @@ void winImageViewer::CreateControls()
     Canvas1 = new CustomCanvas(form);
     Canvas1->setObjectName(QStringLiteral("Canvas1"));
     Canvas1->setGeometry(0, 32, 850, 587);
-    Canvas1->setFocusPolicy(Qt::StrongFocus);
+    // Focus by a click only: the view is no tab stop.
+    Canvas1->setFocusPolicy(Qt::ClickFocus);
     Canvas1->MaxZoom = 40.0;
     Canvas1->MinZoom = 0.2;
     Canvas1->setZoomFactor(0.0); // the form's value; outside the range, so the zoom stays 1.0
@@ -165,6 +181,17 @@ void winImageViewer::CreateControls()
                                    {591, 639, 195, 20}, Qt::AlignLeft, black);
     lblHeightWidth = makeLabel(form, "lblHeightWidth", QStringLiteral("Width:  Height:"),
                                {362, 639, 217, 20}, Qt::AlignLeft, black);
+
+    // The view's zoom runs from 20 % to 4000 %; the form's face clips even
+    // "100%" at the label's 36 pixels. Four digits of each kind bound them all.
+    QStringList zoomTexts;
+    for (char digit = '0'; digit <= '9'; ++digit)
+        zoomTexts << QString(4, QLatin1Char(digit)) + QLatin1Char('%');
+    lblZoom->setFont(fitWidth(lblZoom->font(), zoomTexts, lblZoom->contentsRect().width()));
+
+    // Tab stops in the order of their tab indexes: slider, then the scrollbars.
+    QWidget::setTabOrder(sldZoom, hScrollbar);
+    QWidget::setTabOrder(hScrollbar, vScrollbar);
 
     // Lay the stacking order so the busy label shows above the labels it overlaps.
     lblWorking->raise();

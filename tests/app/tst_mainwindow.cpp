@@ -358,6 +358,77 @@ private slots:
         QVERIFY(!w->lblWorking->isVisible());
     }
 
+    void controlsTakeFocusAsTheFormSays_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("policy");
+        // Tab stops: the slider and both scrollbars. The view takes focus only
+        // when clicked; the button and the popup never.
+        QTest::newRow("sldZoom") << "sldZoom" << int(Qt::StrongFocus);
+        QTest::newRow("hScrollbar") << "hScrollbar" << int(Qt::StrongFocus);
+        QTest::newRow("vScrollbar") << "vScrollbar" << int(Qt::StrongFocus);
+        QTest::newRow("Canvas1") << "Canvas1" << int(Qt::ClickFocus);
+        QTest::newRow("btnSet1to1") << "btnSet1to1" << int(Qt::NoFocus);
+        QTest::newRow("popMouseAction") << "popMouseAction" << int(Qt::NoFocus);
+        for (const char* label : {"lblZoom", "lblWorking", "lblStatusLine", "lblZoomTitle", "lblAnnotationColor",
+                                  "lblHeightWidth"})
+            QTest::newRow(label) << label << int(Qt::NoFocus);
+    }
+
+    void controlsTakeFocusAsTheFormSays()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, policy);
+        winImageViewer* w = TestSupport::freshMainWindow();
+        QWidget* widget = w->findChild<QWidget*>(control);
+        QVERIFY(widget);
+        QCOMPARE(int(widget->focusPolicy()), policy);
+    }
+
+    // Tab goes slider, horizontal scrollbar, vertical scrollbar and round
+    // again; Shift+Tab goes back. The view is never reached by Tab.
+    void tabVisitsTheTabStopsInOrder()
+    {
+        winImageViewer* w = TestSupport::freshMainWindow();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->sldZoom->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(QApplication::focusWidget(), w->sldZoom);
+        const QList<QWidget*> forward = {w->hScrollbar, w->vScrollbar, w->sldZoom, w->hScrollbar};
+        for (QWidget* next : forward) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+        const QList<QWidget*> backward = {w->sldZoom, w->vScrollbar, w->hScrollbar};
+        for (QWidget* previous : backward) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), previous);
+        }
+        // A click gives the view the focus; Tab moves on from there.
+        QTest::mouseClick(w->Canvas1, Qt::LeftButton, {}, QPoint(40, 40));
+        QCOMPARE(QApplication::focusWidget(), w->Canvas1);
+        QTest::keyClick(w->Canvas1, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != w->Canvas1);
+    }
+
+    // Every zoom the view can take, 20 % to 4000 %, shows whole in the label.
+    void zoomLabelFitsEveryZoomText()
+    {
+        winImageViewer* w = TestSupport::freshMainWindow();
+        const int room = w->lblZoom->contentsRect().width();
+        QCOMPARE(room, 36);
+        const QFontMetrics metrics(w->lblZoom->font());
+        for (int percent = qRound(w->Canvas1->MinZoom * 100); percent <= qRound(w->Canvas1->MaxZoom * 100); ++percent) {
+            const QString text = QString::number(percent) + QLatin1Char('%');
+            QVERIFY2(metrics.horizontalAdvance(text) <= room, qPrintable(text));
+        }
+        for (int value : {20, 500, 100}) {
+            w->sldZoom->setValue(value);
+            QVERIFY2(metrics.horizontalAdvance(w->lblZoom->text()) <= room, qPrintable(w->lblZoom->text()));
+        }
+        QVERIFY(w->lblZoom->font().bold());
+    }
+
     void sharedInstanceIsOneWindow()
     {
         winImageViewer* w = TestSupport::freshMainWindow();
