@@ -5,10 +5,12 @@
 #include "platform/logging.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QScreen>
 #include <QUrl>
+#include <QWindow>
 
 winPDFView::winPDFView()
     : QWidget(nullptr, Qt::Window)
@@ -30,9 +32,14 @@ winPDFView::winPDFView()
     auto* anchors = new Anchors(this, QSize(870, 600));
     anchors->add(PDFViewer, Anchors::Left | Anchors::Top | Anchors::Right | Anchors::Bottom);
 
-    if (const QScreen* s = screen()) {
-        QRect frame = geometry();
-        frame.moveCenter(s->availableGeometry().center());
+    // Opens centred on the main screen. Its frame counts too: the native
+    // window is made first so the frame it will get is known where the
+    // window system tells it before the window shows.
+    if (const QScreen* main = QGuiApplication::primaryScreen()) {
+        create();
+        const QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+        QRect frame = geometry().marginsAdded(margins);
+        frame.moveCenter(main->availableGeometry().center());
         move(frame.topLeft());
     }
     Event_Opening();

@@ -4,6 +4,7 @@
 #include "document/exiftags.h"
 #include "document/winexif.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QFile>
 #include <QHeaderView>
@@ -167,6 +168,26 @@ private slots:
         w->mypict.fill(Qt::black);
         QVERIFY(w->_ImageInfoViewEXIF_Action());
         QCOMPARE(winEXIF::existing()->List->topLevelItemCount(), 5);
+    }
+
+    // A title bar and a close box only: no minimise, maximise or full-screen button.
+    void windowHasACloseBoxOnly()
+    {
+        const QString file = writeFile(m_dir.filePath(QStringLiteral("boxes.jpg")), jpeg(true));
+        winImageViewer* w = windowWithFile(file);
+        w->menuItem(QStringLiteral("ImageInfoViewEXIF"))->trigger();
+        winEXIF* window = winEXIF::existing();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        // What the window system is handed, not only what the widget asked for.
+        const Qt::WindowFlags flags = window->windowHandle()->flags();
+        QVERIFY(flags & Qt::CustomizeWindowHint); // without it every button is added
+        QVERIFY(flags & Qt::WindowTitleHint);
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(!(flags & Qt::WindowFullscreenButtonHint));
+        QCOMPARE(flags & Qt::WindowType_Mask, Qt::Window);
     }
 
     void anOpenWindowIsNotReadAgain()

@@ -4,7 +4,10 @@
 #include "app/winimageviewer.h"
 #include "document/winpdfview.h"
 
+#include <QAction>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFile>
 #include <QFileInfo>
 #include <QPdfDocument>
@@ -171,6 +174,28 @@ private slots:
         // The viewer keeps filling the window.
         view->resize(64, 64);
         QCOMPARE(view->PDFViewer->geometry(), QRect(0, 0, 64, 64));
+    }
+
+    // The view window opens centred on the main screen, frame included,
+    // wherever the main window stands. Along a side longer than the screen's
+    // the window system may move it to fit, so only a side that fits is checked.
+    void viewWindowOpensCentred()
+    {
+        winImageViewer* w = TestSupport::windowWith(filled(20, 20, Qt::red));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        w->move(screen.topLeft() + QPoint(5, 7));
+        TestSupport::ui().saveAnswers << path(QStringLiteral("centred.pdf"));
+        w->menuItem(QStringLiteral("FileExporttoPDF"))->trigger();
+        winPDFView* view = winPDFView::existing();
+        QVERIFY(view);
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        QCOMPARE(view->size(), QSize(870, 600));
+        const QRect frame = view->frameGeometry();
+        QVERIFY(frame.width() <= screen.width() || frame.height() <= screen.height());
+        if (frame.width() <= screen.width())
+            QVERIFY2(qAbs(frame.center().x() - screen.center().x()) <= 1, qPrintable(QString::number(frame.x())));
+        if (frame.height() <= screen.height())
+            QVERIFY2(qAbs(frame.center().y() - screen.center().y()) <= 1, qPrintable(QString::number(frame.y())));
     }
 
     void exportReplacesAnExistingFile()
