@@ -20,6 +20,27 @@ bool magickCommand(winImageViewer& w, std::function<void(Magick::Image&)> operat
     return runImageCommand(w, c);
 }
 
+// As magickCommand; ImageBitDepth then takes the depth the library gives the
+// result. The picture handed over holds 8 bits a channel, and the library is
+// told so: its own default is its quantum depth, 16.
+bool magickDepthCommand(winImageViewer& w, std::function<void(Magick::Image&)> operations,
+                        std::optional<ParameterDialog> dialog = std::nullopt)
+{
+    ImageCommand c;
+    c.dialog = dialog;
+    c.apply = [&w, ops = std::move(operations)](const QImage& picture) {
+        unsigned depth = 0;
+        const QImage result = throughMagick(picture, [&](Magick::Image& image) {
+            image.depth(8);
+            ops(image);
+            depth = image.depth();
+        });
+        w.ImageBitDepth = depth;
+        return result;
+    };
+    return runImageCommand(w, c);
+}
+
 bool rotateCommand(winImageViewer& w, std::function<double()> degrees, std::optional<ParameterDialog> dialog = std::nullopt)
 {
     return magickCommand(
@@ -56,7 +77,7 @@ bool winImageViewer::_ImageVerticalFlip_Action()
 
 bool winImageViewer::_ImageGrayScale_Action()
 {
-    return magickCommand(*this, [](Magick::Image& image) { image.modulate(100.0, 0.0, 100.0); });
+    return magickDepthCommand(*this, [](Magick::Image& image) { image.modulate(100.0, 0.0, 100.0); });
 }
 
 bool winImageViewer::_ImageNegative_Action()
@@ -192,7 +213,7 @@ bool winImageViewer::_ImageAddBorder_Action()
 
 bool winImageViewer::_ImageBitone_Action(qint64)
 {
-    return magickCommand(
+    return magickDepthCommand(
         *this,
         [this](Magick::Image& image) {
             toGrey(image);

@@ -370,6 +370,43 @@ private slots:
         QVERIFY(black && white);
     }
 
+    void bitDepthFollowsGreyAndBitone_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("answer"); // the dialog's ModalResult; -1: no dialog
+        QTest::addColumn<bool>("adaptive");
+        QTest::addColumn<uint>("depth");
+        QTest::newRow("gray scale") << "ImageGrayScale" << -1 << false << 8u;
+        QTest::newRow("bitone") << "ImageBitone" << 1 << false << 1u;
+        QTest::newRow("adaptive bitone") << "ImageBitone" << 1 << true << 1u;
+        QTest::newRow("bitone cancelled") << "ImageBitone" << 0 << false << 5u;
+    }
+
+    // ImageBitDepth takes the depth of the library's result: 8 bits a channel
+    // for a grey picture, 1 for black and white; a cancelled dialog keeps it.
+    void bitDepthFollowsGreyAndBitone()
+    {
+        QFETCH(QString, item);
+        QFETCH(int, answer);
+        QFETCH(bool, adaptive);
+        QFETCH(uint, depth);
+        winImageViewer* w = windowWith(pattern(12, 10));
+        w->ImageBitDepth = 5;
+        w->ModalResult = 0; // only the dialog's own answer counts
+        DialogScript dialogs([answer, adaptive](winImageViewer& window, ParameterDialog) {
+            window.BitoneBasic = adaptive;
+            window.Threshhold = 100;
+            window.AdaptiveThreshold = 10;
+            window.AdaptiveThresholdWidth = 3;
+            window.AdaptiveThresholdHeight = 3;
+            window.ModalResult = answer;
+        });
+        trigger(w, item);
+        QCOMPARE(dialogs.opened.size(), answer < 0 ? 0 : 1);
+        QVERIFY(TestSupport::ui().messages.isEmpty());
+        QCOMPARE(w->ImageBitDepth, depth);
+    }
+
     void sharpenUsesRadiusAndSigma()
     {
         const QImage picture = pattern(20, 16);
