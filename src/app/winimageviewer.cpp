@@ -322,7 +322,12 @@ void winImageViewer::restoreDocumentState(const DocumentState& state)
 
 bool winImageViewer::runCommand(const std::function<void()>& body, const QString& errorPrefix)
 {
+    // Keys and clicks given while the command works are dropped, not run after it.
+    const InputBlocker blocker;
     const DocumentState saved = saveDocumentState();
-    return ErrorBoundary::run(body, errorPrefix, [&] { restoreDocumentState(saved); });
+    const bool finished = ErrorBoundary::run(body, errorPrefix, [&] { restoreDocumentState(saved); });
+    // No command leaves the input blocked behind it.
+    m_busyInput.reset();
+    return finished;
 }
 

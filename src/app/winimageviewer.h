@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/inputblocker.h"
 #include "platform/magickbridge.h"
 #include "platform/sharedinstance.h"
 
@@ -264,4 +265,7 @@ private:
     // (a pasted or scanned picture): Save asks before writing there.
     bool OriginalFileNamedOnly = false;
     qint64 SelectedRow = 0;
+    // Drops the user's input from WorkingOn to WorkingOff. Last, so it ends
+    // first should the window go away while busy.
+    std::optional<InputBlocker> m_busyInput;
 };

@@ -54,12 +54,17 @@ void winImageViewer::ImageIsNotLoaded()
 
 void winImageViewer::WorkingOn()
 {
+    if (!m_busyInput)
+        m_busyInput.emplace();
     lblWorking->setVisible(true);
+    // Painted and handed to the screen now, not by the event loop the work holds.
     repaint();
 }
 
 void winImageViewer::WorkingOff()
 {
+    // Input given while busy is dropped before the label goes.
+    m_busyInput.reset();
     lblWorking->setVisible(false);
     repaint();
 }

@@ -4,8 +4,14 @@
 
 #include "platform/scriptedui.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTimer>
+#include <QWheelEvent>
 #include <stdexcept>
 
 using namespace ImageOpsTest;
@@ -51,7 +57,61 @@ const QList<SingleStep>& singleSteps()
     return steps;
 }
 
+// Input a user gives, queued as the window system queues it while the
+// program is busy.
+enum class Input { Undo, SetTo100, Wheel, SliderKey };
+
+void give(winImageViewer* w, Input input)
+{
+    switch (input) {
+    case Input::Undo:
+        QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier));
+        QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Z, Qt::ControlModifier));
+        break;
+    case Input::SetTo100: {
+        const QPointF at(10, 10);
+        const QPointF global = w->btnSet1to1->mapToGlobal(at);
+        QCoreApplication::postEvent(w->btnSet1to1, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                                   Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(w->btnSet1to1, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                                   Qt::NoButton, Qt::NoModifier));
+        break;
+    }
+    case Input::Wheel: {
+        const QPointF at(30, 30);
+        QCoreApplication::postEvent(w->Canvas1, new QWheelEvent(at, w->Canvas1->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                                                                Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false));
+        break;
+    }
+    case Input::SliderKey:
+        QCoreApplication::postEvent(w->sldZoom, new QKeyEvent(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier));
+        QCoreApplication::postEvent(w->sldZoom, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier));
+        break;
+    }
+}
+
+QImage inverted(const QImage& picture)
+{
+    QImage result = picture.copy();
+    result.invertPixels();
+    return result;
+}
+
+// A window on the screen with the keyboard, its slider at 150 %.
+winImageViewer* activeWindowWith(const QImage& picture)
+{
+    winImageViewer* w = windowWith(picture);
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w))
+        qFatal("the main window did not become active");
+    w->sldZoom->setValue(150);
+    w->sldZoom->setFocus(Qt::OtherFocusReason);
+    return w;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Input)
 
 class FrameTest : public QObject {
     Q_OBJECT
@@ -379,6 +439,141 @@ private slots:
         Ui::install(std::move(previous));
         QCOMPARE(seen, QList<bool>({true, true}));
         QVERIFY(hiddenAfter);
+    }
+
+    void inputDuringACommandIsDropped_data()
+    {
+        QTest::addColumn<Input>("input");
+        QTest::newRow("Ctrl+Z") << Input::Undo;
+        QTest::newRow("click on Set to 100%") << Input::SetTo100;
+        QTest::newRow("wheel over the view") << Input::Wheel;
+        QTest::newRow("arrow key on the slider") << Input::SliderKey;
+    }
+
+    // Keys and clicks given while a command works never run after it; the
+    // same input given afterwards does.
+    void inputDuringACommandIsDropped()
+    {
+        QFETCH(Input, input);
+        const QImage picture = pattern(12, 9);
+        winImageViewer* w = activeWindowWith(picture);
+        ImageCommand c;
+        c.apply = [w, input](const QImage& p) {
+            give(w, input);
+            return inverted(p);
+        };
+        QVERIFY(runImageCommand(*w, c));
+        QCoreApplication::processEvents(); // anything left in the queue would run now
+        QVERIFY(samePixels(w->mypict, inverted(picture)));
+        QCOMPARE(w->sldZoom->value(), 150);
+        QVERIFY(TestSupport::ui().messages.isEmpty());
+
+        give(w, input);
+        QCoreApplication::processEvents();
+        switch (input) {
+        case Input::Undo: QVERIFY(samePixels(w->mypict, picture)); break;
+        case Input::SetTo100: QCOMPARE(w->sldZoom->value(), 100); break;
+        case Input::Wheel: QCOMPARE(w->sldZoom->value(), 149); break; // turned towards the user
+        case Input::SliderKey: QCOMPARE(w->sldZoom->value(), 151); break;
+        }
+    }
+
+    // The same through a menu command whose dialog step is answered while
+    // the user's Ctrl+Z waits.
+    void ctrlZDuringAMenuCommandIsDropped()
+    {
+        const QImage picture = pattern(12, 9);
+        winImageViewer* w = activeWindowWith(picture);
+        w->ModalResult = 0;
+        DialogScript dialogs([](winImageViewer& window, ParameterDialog) {
+            give(&window, Input::Undo);
+            window.Threshhold = 100;
+            window.BitoneBasic = false;
+            window.ModalResult = 1;
+        });
+        trigger(w, QStringLiteral("ImageBitone"));
+        QCoreApplication::processEvents();
+        QCOMPARE(dialogs.opened.size(), 1);
+        QVERIFY(!samePixels(w->mypict, picture));
+        QVERIFY(samePixels(w->UndoMypict, picture));
+    }
+
+    // From WorkingOn to WorkingOff input is dropped outside a command too,
+    // as while a picture named on the command line loads.
+    void inputWhileBusyIsDropped()
+    {
+        winImageViewer* w = activeWindowWith(pattern(6, 6));
+        w->WorkingOn();
+        give(w, Input::SetTo100);
+        give(w, Input::SliderKey);
+        w->WorkingOff();
+        QCoreApplication::processEvents();
+        QCOMPARE(w->sldZoom->value(), 150);
+        give(w, Input::SliderKey);
+        QCoreApplication::processEvents();
+        QCOMPARE(w->sldZoom->value(), 151);
+    }
+
+    // A message box a command shows while input is blocked still takes the
+    // key that answers it.
+    void messageBoxDuringACommandTakesItsKey()
+    {
+        winImageViewer* w = activeWindowWith(pattern(6, 6));
+        std::unique_ptr<Ui> scripted = Ui::install(std::make_unique<QtUi>());
+        QString shown;
+        bool closedByForce = false;
+        QTimer answer; // Return, as the user would press it, once the box is up
+        answer.setInterval(0);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                answer.stop();
+                shown = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        QTimer rescue; // should the key be lost, the box is closed and the test fails
+        rescue.setSingleShot(true);
+        QObject::connect(&rescue, &QTimer::timeout, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                closedByForce = true;
+                box->close();
+            }
+        });
+        ImageCommand c;
+        c.apply = [w, &answer, &rescue](const QImage& p) {
+            answer.start();
+            rescue.start(10000);
+            Ui::instance().message(QStringLiteral("Half way."), w);
+            return inverted(p);
+        };
+        const bool handled = runImageCommand(*w, c);
+        Ui::install(std::move(scripted));
+        QVERIFY(handled);
+        QCOMPARE(shown, QStringLiteral("Half way."));
+        QVERIFY(!closedByForce);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // The busy label is on the screen before the work starts.
+    void busyLabelIsOnTheScreenDuringTheWork()
+    {
+        winImageViewer* w = activeWindowWith(pattern(6, 6));
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QImage shot;
+        ImageCommand c;
+        c.apply = [w, &shot](const QImage& p) {
+            shot = w->screen()->grabWindow(w->winId()).toImage();
+            return p;
+        };
+        QVERIFY(runImageCommand(*w, c));
+        QVERIFY(!shot.isNull());
+        const QRect label(w->lblWorking->mapTo(w, QPoint(0, 0)), w->lblWorking->size());
+        int red = 0;
+        for (int y = label.top(); y <= label.bottom(); ++y)
+            for (int x = label.left(); x <= label.right(); ++x)
+                if (const QRgb p = shot.pixel(x, y); qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80)
+                    ++red;
+        QVERIFY2(red > 20, qPrintable(QString::number(red)));
     }
 };
 
