@@ -6,6 +6,7 @@
 #include "platform/errorboundary.h"
 #include "platform/logging.h"
 #include "platform/magicksetup.h"
+#include "platform/programexit.h"
 #include "platform/terminationsignals.h"
 #include "platform/ui.h"
 
@@ -53,10 +54,15 @@ int _Main(ZelvinOCR& app, const char* argv0)
         Ui::instance().message(message);
         return 1;
     }
-    // Ended by a signal during start-up (a message box ran the events then).
-    if (TerminationSignals::received())
-        return 0;
-    return app.exec();
+    // Ended during start-up (a signal, File > Exit, the window closed while
+    // the command-line picture loaded): the loop forgets a request made
+    // before it runs, so it is made again from inside, and the program ends
+    // the way every exit does.
+    if (const std::optional<int> code = ProgramExit::takeRequest())
+        QMetaObject::invokeMethod(&app, [c = *code] { ProgramExit::request(c); }, Qt::QueuedConnection);
+    const int code = app.exec();
+    ProgramExit::takeRequest();
+    return code;
 }
 
 } // namespace Startup

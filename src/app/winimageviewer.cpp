@@ -9,6 +9,7 @@
 #include "platform/errorboundary.h"
 #include "platform/errors.h"
 #include "platform/magicksetup.h"
+#include "platform/programexit.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -276,7 +277,7 @@ void winImageViewer::Event_Opening()
 void winImageViewer::Event_Closing()
 {
     // Closing the main window ends the program, whatever else is open.
-    QCoreApplication::exit(0);
+    ProgramExit::request(0);
 }
 
 void winImageViewer::closeEvent(QCloseEvent* event)

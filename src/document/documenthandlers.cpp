@@ -1,5 +1,6 @@
 // Menu handlers of the File, Edit and Annotation menus.
 #include "app/winimageviewer.h"
+#include "platform/programexit.h"
 
 #include <QCoreApplication>
 
@@ -33,7 +34,7 @@ bool winImageViewer::_FileSaveAs_Action()
 
 bool winImageViewer::_FileQuit_Action()
 {
-    QCoreApplication::exit(0);
+    ProgramExit::request(0);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/terminationsignals.h"
 
 #include "platform/logging.h"
+#include "platform/programexit.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -15,7 +16,6 @@ namespace {
 
 // [0] is written by the handler, [1] read by the event loop.
 int g_sockets[2] = {-1, -1};
-bool g_received = false;
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
@@ -49,9 +49,8 @@ void install()
     auto* notifier = new QSocketNotifier(g_sockets[1], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [](QSocketDescriptor socket) {
         drain(socket);
-        g_received = true;
         qCInfo(lcApp) << "Ending on a termination signal";
-        QCoreApplication::exit(0);
+        ProgramExit::request(0);
     });
 
     struct sigaction action = {};
@@ -66,9 +65,5 @@ void install()
     }
 }
 
-bool received()
-{
-    return g_received;
-}
 
 } // namespace TerminationSignals

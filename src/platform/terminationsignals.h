@@ -9,8 +9,4 @@ namespace TerminationSignals {
 // Call once, after the application object exists.
 void install();
 
-// True once such a signal has reached the event loop; a signal that arrives
-// while start-up still runs must keep the event loop from starting.
-bool received();
-
 } // namespace TerminationSignals

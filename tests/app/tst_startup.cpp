@@ -7,6 +7,7 @@
 
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <csignal>
 #include <stdexcept>
 
@@ -77,6 +78,17 @@ public:
             throw std::runtime_error("the display went away");
         }
         ScriptedUi::message(text, parent);
+    }
+};
+
+// A Ui whose user chooses File > Exit while start-up still tells them something.
+class QuittingUi : public ScriptedUi {
+public:
+    void message(const QString& text, QWidget* parent) override
+    {
+        ScriptedUi::message(text, parent);
+        if (winImageViewer* main = SharedInstance<winImageViewer>::existing())
+            main->FileQuit()->trigger();
     }
 };
 
@@ -172,6 +184,31 @@ private slots:
         QVERIFY(!SharedInstance<winImageViewer>::existing());
         for (QWidget* widget : QApplication::topLevelWidgets())
             QVERIFY(!qobject_cast<winImageViewer*>(widget));
+    }
+
+    // Exit chosen before the event loop runs is not forgotten when it starts:
+    // the program ends with 0 instead of waiting in the loop for ever.
+    void exitDuringStartUpEndsTheProgram()
+    {
+        QTemporaryDir dir;
+        delete SharedInstance<winImageViewer>::existing();
+        App()->documentArguments = {notAPicture(dir.path())};
+        std::unique_ptr<Ui> scripted = Ui::install(std::make_unique<QuittingUi>());
+        // A forgotten request would leave the loop running: end it with 7 so
+        // the failure shows instead of a hang.
+        QTimer guard;
+        guard.setSingleShot(true);
+        guard.setInterval(20000);
+        connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+        guard.start();
+        const int rc = Startup::_Main(*App(), "ZelvinOCR");
+        guard.stop();
+        std::unique_ptr<Ui> quitting = Ui::install(std::move(scripted));
+        App()->documentArguments.clear();
+
+        QCOMPARE(static_cast<QuittingUi&>(*quitting).messages, QStringList{QStringLiteral("Failed to load image.")});
+        QCOMPARE(rc, 0);
+        TestSupport::freshMainWindow();
     }
 
     // Ended by a signal, the program goes out through its event loop: a
