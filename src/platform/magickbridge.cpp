@@ -68,6 +68,19 @@ double dotsPerInch(const Magick::Image& image)
     }
 }
 
+// CMYK and the other colour spaces keep their own channels in the library's
+// red, green and blue: such a picture becomes RGB before it is converted.
+void makeRgb(Magick::Image& image)
+{
+    using namespace MagickLib; // the library's colour space macros name its values unqualified
+    const ColorspaceType space = image.constImage()->colorspace;
+    if (space == UndefinedColorspace || IsRGBColorspace(space))
+        return;
+    image.modifyImage();
+    TransformColorspace(image.image(), RGBColorspace);
+    image.throwImageException();
+}
+
 } // namespace
 
 QImage toQImage(const Magick::Image& image)
@@ -157,6 +170,7 @@ Loaded readFile(const QString& path)
     Loaded loaded;
     loaded.depth = image.depth();
     loaded.resolution = dotsPerInch(image);
+    makeRgb(image);
     loaded.picture = takeQImage(image);
     return loaded;
 }

@@ -24,8 +24,9 @@ struct Loaded {
     double resolution = 0;
 };
 
-// Reads a local picture file. Throws Magick::Exception when the file is no
-// readable picture, UserError when it is larger than the program accepts.
+// Reads a local picture file; a CMYK (or other non-RGB, non-grey) picture
+// comes back in RGB. Throws Magick::Exception when the file is no readable
+// picture, UserError when it is larger than the program accepts.
 Loaded readFile(const QString& path);
 
 } // namespace MagickBridge

@@ -3,13 +3,16 @@
 #include "app/filetypes.h"
 #include "app/winimageviewer.h"
 #include "canvas/customcanvas.h"
+#include "platform/magicksetup.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <Magick++.h>
 
 namespace {
 
@@ -18,6 +21,40 @@ QImage filled(int w, int h, QColor colour)
     QImage picture(w, h, QImage::Format_ARGB32);
     picture.fill(colour);
     return picture;
+}
+
+// A picture with a white left half and a red right half, stored in CMYK in
+// the format the name gives.
+void writeCmyk(const QString& path)
+{
+    Magick::Image image(Magick::Geometry(16, 8), Magick::ColorRGB(1.0, 1.0, 1.0));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 8; x < 16; ++x)
+            image.pixelColor(x, y, Magick::ColorRGB(1.0, 0.0, 0.0));
+    image.colorSpace(Magick::CMYKColorspace);
+    image.quality(95);
+    MagickSetup::WritePermit permit(path);
+    image.write(QFile::encodeName(path).toStdString());
+}
+
+Magick::ColorspaceType storedSpace(const QString& path)
+{
+    MagickSetup::ReadPermit permit(path);
+    Magick::Image image;
+    image.ping(QFile::encodeName(path).toStdString());
+    return image.colorSpace();
+}
+
+bool near(QRgb pixel, QRgb expected)
+{
+    return qAbs(qRed(pixel) - qRed(expected)) <= 4 && qAbs(qGreen(pixel) - qGreen(expected)) <= 4
+        && qAbs(qBlue(pixel) - qBlue(expected)) <= 4 && qAlpha(pixel) == 255;
+}
+
+void openThroughTheMenu(winImageViewer* w, const QString& path)
+{
+    TestSupport::ui().openAnswers << path;
+    w->menuItem(QStringLiteral("FileLoad"))->trigger();
 }
 
 } // namespace
@@ -148,6 +185,29 @@ private slots:
         w->ReloadImage();
         QCOMPARE(TestSupport::ui().messages, QStringList{QStringLiteral("Failed to load image.")});
         QCOMPARE(w->mypict, filled(12, 12, Qt::red));
+    }
+
+    void cmykOpensInTrueColours_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("jpeg") << "cmyk.jpg";
+        QTest::newRow("tiff") << "cmyk.tif";
+    }
+
+    void cmykOpensInTrueColours()
+    {
+        QFETCH(QString, name);
+        const QString path = m_dir.filePath(name);
+        writeCmyk(path);
+        QCOMPARE(storedSpace(path), Magick::CMYKColorspace);
+        winImageViewer* w = TestSupport::freshMainWindow();
+        openThroughTheMenu(w, path);
+        QVERIFY(TestSupport::ui().messages.isEmpty());
+        QCOMPARE(w->mypict.size(), QSize(16, 8));
+        for (const QPoint p : {QPoint(1, 1), QPoint(5, 6)})
+            QVERIFY2(near(w->mypict.pixel(p), qRgb(255, 255, 255)), qPrintable(QString::number(w->mypict.pixel(p), 16)));
+        for (const QPoint p : {QPoint(10, 1), QPoint(14, 6)})
+            QVERIFY2(near(w->mypict.pixel(p), qRgb(255, 0, 0)), qPrintable(QString::number(w->mypict.pixel(p), 16)));
     }
 
     void loadingKeepsTheUndoCopy()
