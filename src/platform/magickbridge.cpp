@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <Magick++.h>
@@ -66,6 +68,24 @@ double dotsPerInch(const Magick::Image& image)
     default:
         return 0; // a bare ratio, or nothing: no size on paper
     }
+}
+
+// The width and height the file declares, from its header alone; nothing when
+// the library cannot tell without reading pixels.
+std::optional<std::pair<qint64, qint64>> declaredSize(const std::string& name)
+{
+    MagickSetup::HeaderOnly headerOnly;
+    Magick::Image image;
+    image.quiet(true);
+    try {
+        image.ping(name);
+    } catch (const std::exception& e) {
+        qCDebug(lcMagick) << "no size from the header:" << e.what();
+        return std::nullopt;
+    }
+    if (image.columns() == 0 || image.rows() == 0)
+        return std::nullopt;
+    return std::make_pair(qint64(image.columns()), qint64(image.rows()));
 }
 
 // CMYK and the other colour spaces keep their own channels in the library's
@@ -152,9 +172,17 @@ Magick::Image fromQImage(const QImage& picture)
 Loaded readFile(const QString& path)
 {
     MagickSetup::ReadPermit permit(path);
+    const std::string name = QFile::encodeName(path).toStdString();
+    // The library's own limits refuse an oversize picture without saying why:
+    // its declared size is read first, before any pixel.
+    if (const auto size = declaredSize(name)) {
+        const QString oversize = MagickSetup::oversizeMessage(size->first, size->second);
+        if (!oversize.isEmpty())
+            throw UserError(oversize);
+    }
     Magick::Image image;
     try {
-        image.read(QFile::encodeName(path).toStdString());
+        image.read(name);
     } catch (const Magick::Warning& warning) {
         // Warnings (stray bytes, odd profiles) leave a usable picture, but a
         // file that ends before its pixels do would open half grey.

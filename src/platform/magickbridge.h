@@ -26,7 +26,8 @@ struct Loaded {
 
 // Reads a local picture file; a CMYK (or other non-RGB, non-grey) picture
 // comes back in RGB. Throws Magick::Exception when the file is no readable
-// picture, UserError when it is larger than the program accepts.
+// picture, UserError with the size message when it is larger than the
+// program accepts (told from its header, before any pixel is read).
 Loaded readFile(const QString& path);
 
 } // namespace MagickBridge

@@ -11,14 +11,20 @@
 #include <Magick++.h>
 
 #include <cstdlib>
+#include <limits>
 
 namespace MagickSetup {
 namespace {
 
 QMutex g_mutex;
+QMutex g_limitsMutex; // one header-only read at a time
 QStringList g_readable; // canonical paths
 QStringList g_writable; // absolute paths (they may not exist yet)
 QString g_tempDir;
+// The library's own side limits, before the program sets its smaller ones.
+qint64 g_libraryWidth = 0;
+qint64 g_libraryHeight = 0;
+MagickLib::MonitorHandler g_previousMonitor = nullptr;
 
 // The library's own installed files (configuration, colour names).
 const QStringList kLibraryPrefixes = {
@@ -71,16 +77,47 @@ MagickPassFail confirmAccess(const ConfirmAccessMode mode, const char* rawPath, 
     return allowed ? MagickPass : MagickFail;
 }
 
+// Any progress report while reading headers means a reader has started on
+// the pixels, which a header read never needs.
+MagickPassFail stopAtPixels(const char*, const magick_int64_t, const magick_uint64_t, ExceptionInfo*)
+{
+    return MagickFail;
+}
+
+// What a header may need (tables, a few rows), never a picture.
+constexpr qint64 kHeaderMemory = 16LL * 1024 * 1024;
+
+void applyLimits()
+{
+    SetMagickResourceLimit(WidthResource, kMaxSide);
+    SetMagickResourceLimit(HeightResource, kMaxSide);
+    SetMagickResourceLimit(PixelsResource, kPixelBudget);
+    SetMagickResourceLimit(MemoryResource, kMemoryBudget);
+    SetMagickResourceLimit(MapResource, kMemoryBudget);
+    // No pixel cache on disk: a picture that does not fit in memory fails.
+    SetMagickResourceLimit(DiskResource, 0);
+}
+
+QString megapixels(qint64 pixels)
+{
+    return QString::number(double(pixels) / 1e6, 'f', 1);
+}
+
 } // namespace
 
 QString oversizeMessage(qint64 width, qint64 height)
 {
-    if (width <= kMaxSide && height <= kMaxSide)
-        return QString();
-    return QStringLiteral("The picture is %1 x %2 pixels; pictures larger than %3 pixels on a side cannot be opened.")
-        .arg(width)
-        .arg(height)
-        .arg(kMaxSide);
+    if (width > kMaxSide || height > kMaxSide)
+        return QStringLiteral("The picture is %1 x %2 pixels; pictures larger than %3 pixels on a side cannot be opened.")
+            .arg(width)
+            .arg(height)
+            .arg(kMaxSide);
+    if (width * height > kPixelBudget)
+        return QStringLiteral("The picture is %1 x %2 pixels (%3 megapixels); pictures larger than %4 megapixels cannot be opened.")
+            .arg(width)
+            .arg(height)
+            .arg(megapixels(width * height), megapixels(kPixelBudget));
+    return QString();
 }
 
 void initialise(const char* argv0)
@@ -96,14 +133,9 @@ void initialise(const char* argv0)
 
     Magick::InitializeMagick(argv0);
     MagickLib::MagickSetConfirmAccessHandler(confirmAccess);
-
-    MagickLib::SetMagickResourceLimit(MagickLib::WidthResource, kMaxSide);
-    MagickLib::SetMagickResourceLimit(MagickLib::HeightResource, kMaxSide);
-    MagickLib::SetMagickResourceLimit(MagickLib::PixelsResource, kPixelBudget);
-    MagickLib::SetMagickResourceLimit(MagickLib::MemoryResource, kMemoryBudget);
-    MagickLib::SetMagickResourceLimit(MagickLib::MapResource, kMemoryBudget);
-    // No pixel cache on disk: a picture that does not fit in memory fails.
-    MagickLib::SetMagickResourceLimit(MagickLib::DiskResource, 0);
+    g_libraryWidth = MagickLib::GetMagickResourceLimit(MagickLib::WidthResource);
+    g_libraryHeight = MagickLib::GetMagickResourceLimit(MagickLib::HeightResource);
+    applyLimits();
     qCDebug(lcMagick) << "GraphicsMagick ready, temporary folder" << g_tempDir;
 }
 
@@ -131,6 +163,24 @@ WritePermit::~WritePermit()
 {
     QMutexLocker lock(&g_mutex);
     g_writable.removeOne(m_path);
+}
+
+HeaderOnly::HeaderOnly()
+{
+    g_limitsMutex.lock();
+    MagickLib::SetMagickResourceLimit(MagickLib::WidthResource, g_libraryWidth);
+    MagickLib::SetMagickResourceLimit(MagickLib::HeightResource, g_libraryHeight);
+    MagickLib::SetMagickResourceLimit(MagickLib::PixelsResource, std::numeric_limits<qint64>::max());
+    MagickLib::SetMagickResourceLimit(MagickLib::MemoryResource, kHeaderMemory);
+    MagickLib::SetMagickResourceLimit(MagickLib::MapResource, 0);
+    g_previousMonitor = MagickLib::SetMonitorHandler(stopAtPixels);
+}
+
+HeaderOnly::~HeaderOnly()
+{
+    MagickLib::SetMonitorHandler(g_previousMonitor);
+    applyLimits();
+    g_limitsMutex.unlock();
 }
 
 } // namespace MagickSetup

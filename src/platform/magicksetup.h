@@ -12,7 +12,8 @@ inline constexpr qint64 kPixelBudget = 256LL * 1024 * 1024;
 inline constexpr qint64 kMemoryBudget = 3LL * 1024 * 1024 * 1024;
 
 // Empty when a picture of that size may become the document; otherwise what
-// to tell the user.
+// to tell the user: the side limit first, then the pixel budget in megapixels
+// ("... pictures larger than 268.4 megapixels cannot be opened.").
 QString oversizeMessage(qint64 width, qint64 height);
 
 // Idempotent; the first call does the work.
@@ -39,6 +40,19 @@ public:
 
 private:
     QString m_path;
+};
+
+// While one lives, the library reads picture headers only, for the size they
+// declare: its side and pixel limits are lifted, so that an oversize picture
+// still tells its size, while no picture's worth of memory can be taken and a
+// reader that starts on the pixels is stopped. The limits are process-wide:
+// another library call meanwhile can fail, never take more memory.
+class HeaderOnly {
+public:
+    HeaderOnly();
+    ~HeaderOnly();
+    HeaderOnly(const HeaderOnly&) = delete;
+    HeaderOnly& operator=(const HeaderOnly&) = delete;
 };
 
 } // namespace MagickSetup

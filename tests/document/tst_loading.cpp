@@ -3,6 +3,7 @@
 #include "app/filetypes.h"
 #include "app/winimageviewer.h"
 #include "canvas/customcanvas.h"
+#include "document/picturewriter.h"
 #include "platform/magicksetup.h"
 
 #include <QAction>
@@ -208,6 +209,42 @@ private slots:
             QVERIFY2(near(w->mypict.pixel(p), qRgb(255, 255, 255)), qPrintable(QString::number(w->mypict.pixel(p), 16)));
         for (const QPoint p : {QPoint(10, 1), QPoint(14, 6)})
             QVERIFY2(near(w->mypict.pixel(p), qRgb(255, 0, 0)), qPrintable(QString::number(w->mypict.pixel(p), 16)));
+    }
+
+    // The library's own limits would refuse these first, without a reason.
+    void openOfAnOversizePictureSaysWhy_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("png one past the side")
+            << "wide.png" << TestSupport::encoded(filled(32768, 2, Qt::gray), "PNG")
+            << "The picture is 32768 x 2 pixels; pictures larger than 32767 pixels on a side cannot be opened.";
+        QTest::newRow("jpeg panorama")
+            << "panorama.jpg" << TestSupport::encoded(filled(40000, 8, Qt::gray), "JPEG")
+            << "The picture is 40000 x 8 pixels; pictures larger than 32767 pixels on a side cannot be opened.";
+        QTest::newRow("tiff strip")
+            << "strip.tif" << PictureWriter::encodeTiff(filled(3, 33000, Qt::gray))
+            << "The picture is 3 x 33000 pixels; pictures larger than 32767 pixels on a side cannot be opened.";
+    }
+
+    void openOfAnOversizePictureSaysWhy()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        const QString good = TestSupport::writePicture(m_dir.filePath("kept.png"), filled(30, 20, Qt::green));
+        const QString big = m_dir.filePath(name);
+        QFile file(big);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        winImageViewer* w = TestSupport::freshMainWindow({good});
+        openThroughTheMenu(w, big);
+        QCOMPARE(TestSupport::ui().messages, QStringList{message});
+        QCOMPARE(w->mypict, filled(30, 20, Qt::green));
+        QCOMPARE(w->OriginalFile, good);
+        QVERIFY(!w->lblWorking->isVisible());
     }
 
     void loadingKeepsTheUndoCopy()

@@ -299,18 +299,51 @@ private slots:
         QCOMPARE(MagickBridge::readFile(path).picture.size(), QSize(32767, 2));
     }
 
+    // The size is read from the header before any pixel, so the user learns
+    // why, even where the library's own limits would refuse the file first.
+    void oversizeIsToldInWords_data()
+    {
+        QTest::addColumn<quint32>("width");
+        QTest::addColumn<quint32>("height");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("one past the side")
+            << 32768u << 1u << "The picture is 32768 x 1 pixels; pictures larger than 32767 pixels on a side cannot be opened.";
+        QTest::newRow("tall")
+            << 2u << 40000u << "The picture is 2 x 40000 pixels; pictures larger than 32767 pixels on a side cannot be opened.";
+        QTest::newRow("within the sides, over the pixels")
+            << 20000u << 20000u
+            << "The picture is 20000 x 20000 pixels (400.0 megapixels); pictures larger than 268.4 megapixels cannot be opened.";
+        QTest::newRow("largest sides")
+            << 32767u << 32767u
+            << "The picture is 32767 x 32767 pixels (1073.7 megapixels); pictures larger than 268.4 megapixels cannot be opened.";
+    }
+
     void oversizeIsToldInWords()
     {
-        const QString path = m_dir.filePath("wide.png");
-        writeFile(path, declaredPng(32768, 1));
+        QFETCH(quint32, width);
+        QFETCH(quint32, height);
+        QFETCH(QString, message);
+        const QString path = m_dir.filePath("oversize.png");
+        writeFile(path, declaredPng(width, height));
         try {
             MagickBridge::readFile(path);
             QFAIL("an oversize picture was read");
         } catch (const UserError& e) {
-            QVERIFY(e.message().contains(QStringLiteral("32767")));
-        } catch (const Magick::Exception&) {
-            // the library refused it itself: fine too
+            QCOMPARE(e.message(), message);
         }
+        // Reading the header lifted the library's limits for a moment only.
+        QCOMPARE(qint64(MagickLib::GetMagickResourceLimit(MagickLib::WidthResource)), qint64(MagickSetup::kMaxSide));
+        QCOMPARE(qint64(MagickLib::GetMagickResourceLimit(MagickLib::HeightResource)), qint64(MagickSetup::kMaxSide));
+        QCOMPARE(qint64(MagickLib::GetMagickResourceLimit(MagickLib::PixelsResource)), qint64(MagickSetup::kPixelBudget));
+        QCOMPARE(qint64(MagickLib::GetMagickResourceLimit(MagickLib::MemoryResource)), qint64(MagickSetup::kMemoryBudget));
+        QCOMPARE(qint64(MagickLib::GetMagickResourceLimit(MagickLib::MapResource)), qint64(MagickSetup::kMemoryBudget));
+        QCOMPARE(qint64(MagickLib::GetMagickResourceLimit(MagickLib::DiskResource)), qint64(0));
+    }
+
+    void justUnderThePixelBudgetIsNoOversize()
+    {
+        QVERIFY(MagickSetup::oversizeMessage(16384, 16384).isEmpty());
+        QVERIFY(!MagickSetup::oversizeMessage(16384, 16385).isEmpty());
     }
 };
 
