@@ -61,6 +61,9 @@ bool inSide(qint64 v, qint64 low)
     return v >= low && v <= MagickSetup::kMaxSide;
 }
 
+constexpr double kMaxSharpenRadius = 5.0;
+constexpr double kMaxSharpenSigma = 2.0;
+
 } // namespace
 
 // ---- One operation, no dialog ----
@@ -188,8 +191,10 @@ bool winImageViewer::_Rotate270Deg_Action()
 
 bool winImageViewer::_RotateFreeRotation_Action()
 {
-    // The angle as the dialog left it, sign included.
-    return rotateCommand(*this, [this] { return double(Rotation); }, ParameterDialog::FreeRotation);
+    // The angle as the dialog left it, sign included, less whole turns: the
+    // library takes off 360 degrees at a time, which for a huge angle never
+    // ends. The turn is the same (400 degrees turn as 40, -400 as -40).
+    return rotateCommand(*this, [this] { return double(Rotation % 360); }, ParameterDialog::FreeRotation);
 }
 
 // ---- Border, threshold, sharpen ----
@@ -237,7 +242,22 @@ bool winImageViewer::_ImageSharpen_Action()
     c.dialog = ParameterDialog::Sharpen;
     c.checkBeforeDialog = true;
     c.apply = [this](const QImage& picture) {
-        return throughMagick(picture, [this](Magick::Image& image) { image.sharpen(radius, sigma); });
+        // The dialog hands back 0.5 to 5.0 and 0.5 to 2.0. The library's work
+        // grows with the square of its kernel (a radius of 40 takes minutes on
+        // a photo), so values beyond those ends are refused; NaN fails too.
+        if (!(radius >= 0.0 && radius <= kMaxSharpenRadius && sigma >= 0.0 && sigma <= kMaxSharpenSigma))
+            throw UserError(QStringLiteral("The sharpen radius must be from 0 to %1 and the sigma from 0 to %2.")
+                                .arg(kMaxSharpenRadius)
+                                .arg(kMaxSharpenSigma));
+        return throughMagick(picture, [this](Magick::Image& image) {
+            // A radius of 0 lets the library size the kernel from sigma. A sigma
+            // of 0 is a blur of no width, so there is nothing to sharpen and the
+            // picture comes back as it was, as the library gives it for any
+            // sigma up to 0.2; at 0 itself the library never returns (radius 0)
+            // or spoils every pixel (a radius).
+            if (sigma > 0.0)
+                image.sharpen(radius, sigma);
+        });
     };
     return runImageCommand(*this, c);
 }
