@@ -64,6 +64,15 @@ toff_t memSize(thandle_t handle) { return static_cast<toff_t>(static_cast<Memory
 int memMap(thandle_t, void**, toff_t*) { return 0; }
 void memUnmap(thandle_t, void*, toff_t) {}
 
+bool writableFormat(const std::string& format)
+{
+    try {
+        return Magick::CoderInfo(format).isWritable();
+    } catch (const Magick::Exception&) {
+        return false; // no such format
+    }
+}
+
 } // namespace
 
 bool isTiffName(const QString& path)
@@ -74,9 +83,14 @@ bool isTiffName(const QString& path)
 
 QByteArray encodeWithLibrary(const QImage& picture, const QString& path)
 {
-    const QString format = QFileInfo(path).suffix().toUpper();
+    const QString extension = QFileInfo(path).suffix();
+    const QString format = extension.toUpper();
     if (format.isEmpty())
         throw std::runtime_error("the file name has no extension to name a format");
+    // The library's own words for this name its source files, not the extension.
+    if (!writableFormat(format.toStdString()))
+        throw std::runtime_error(
+            QStringLiteral("\"%1\" is not a picture format the program can write.").arg(extension).toStdString());
     Magick::Image image = MagickBridge::fromQImage(picture);
     image.depth(8);
     if (fullyOpaque(picture))

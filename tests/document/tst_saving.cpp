@@ -3,6 +3,7 @@
 #include "app/winimageviewer.h"
 #include "document/picturewriter.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -188,6 +189,30 @@ private slots:
         QVERIFY2(TestSupport::ui().messages.first().startsWith(message), qPrintable(TestSupport::ui().messages.first()));
         QVERIFY(w->OriginalFile.isEmpty());
         QCOMPARE(w->windowTitle(), QStringLiteral("Zelvin OCR"));
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(name)));
+        QVERIFY(!w->lblWorking->isVisible());
+    }
+
+    // The extension is named, not the library's own source files.
+    void saveAsToNoPictureFormatSaysWhich_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown") << "out.xyz" << "Error saving file: \"xyz\" is not a picture format the program can write.";
+        QTest::newRow("as typed") << "OUT.Xyz" << "Error saving file: \"Xyz\" is not a picture format the program can write.";
+        QTest::newRow("read only") << "out.svg" << "Error saving file: \"svg\" is not a picture format the program can write.";
+    }
+
+    void saveAsToNoPictureFormatSaysWhich()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        const QString loaded = TestSupport::writePicture(m_dir.filePath("shown.png"), pattern(8, 8));
+        winImageViewer* w = TestSupport::freshMainWindow({loaded});
+        TestSupport::ui().saveAnswers << m_dir.filePath(name);
+        w->menuItem(QStringLiteral("FileSaveAs"))->trigger();
+        QCOMPARE(TestSupport::ui().messages, QStringList{message});
+        QCOMPARE(w->OriginalFile, loaded);
         QVERIFY(!QFileInfo::exists(m_dir.filePath(name)));
         QVERIFY(!w->lblWorking->isVisible());
     }
