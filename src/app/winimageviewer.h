@@ -176,6 +176,11 @@ public:
     void ReloadImage();
     void SavingImageToOriginal();
     void SavingImage();
+    // The document's picture was not read from a file: dropped picture data,
+    // a paste, a scan, a camera frame, an accepted barcode. namedPath, when
+    // given, becomes the document's name (f and OriginalFile); either way Save
+    // then asks for a name before it writes, and Reload has nothing to read.
+    void pictureFromNoFile(const QString& namedPath = QString());
     // The Edit and Annotation menus.
     void takeUndoCopy();
     void ZoomNudge(int firstValue);
@@ -261,8 +266,8 @@ private:
     // Puts the document back, then redraws and hides the busy label.
     void restoreDocumentState(const DocumentState& state);
 
-    // OriginalFile names a file the picture was never read from or written to
-    // (a pasted or scanned picture): Save asks before writing there.
+    // The picture is not the content of OriginalFile (see pictureFromNoFile):
+    // Save asks before writing there.
     bool OriginalFileNamedOnly = false;
     qint64 SelectedRow = 0;
     // Drops the user's input from WorkingOn to WorkingOff. Last, so it ends

@@ -203,6 +203,7 @@ void winImageViewer::Canvas1_DropObject(const QMimeData* data)
             }
             mypict = copy;
             PictureResolution = 0; // dropped pixels say nothing of paper
+            pictureFromNoFile();
             if (f.isEmpty())
                 setWindowTitle(WindowTitles); // a picture from no file has no name to show
             else

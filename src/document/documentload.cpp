@@ -91,6 +91,15 @@ void winImageViewer::adoptPicture(const MagickBridge::Loaded& loaded, const QStr
     ImageIsLoaded();
 }
 
+void winImageViewer::pictureFromNoFile(const QString& namedPath)
+{
+    if (!namedPath.isEmpty()) {
+        f = namedPath;
+        OriginalFile = namedPath;
+    }
+    OriginalFileNamedOnly = true;
+}
+
 void winImageViewer::LoadingImage()
 {
     f = Ui::instance().openFileName(this, QStringLiteral("Open"), QString(),
@@ -109,7 +118,7 @@ void winImageViewer::LoadingImage()
 
 void winImageViewer::ReloadImage()
 {
-    // A pasted or scanned picture has a name but no file to read back.
+    // A picture from no file has nothing to read back.
     if (OriginalFile.isEmpty() || OriginalFileNamedOnly) {
         WorkingOff();
         return;

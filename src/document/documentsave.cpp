@@ -13,14 +13,14 @@
 
 void winImageViewer::SavingImageToOriginal()
 {
-    if (OriginalFile.isEmpty()) {
-        WorkingOff();
-        return;
-    }
-    // A picture that came from no file has a name but no file of its own:
-    // replacing whatever sits under that name needs the user's say.
+    // A picture that came from no file is not what OriginalFile holds, if it
+    // names anything: replacing that file needs the user's say.
     if (OriginalFileNamedOnly) {
         saveAs(OriginalFile);
+        return;
+    }
+    if (OriginalFile.isEmpty()) {
+        WorkingOff();
         return;
     }
     try {

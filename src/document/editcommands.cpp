@@ -96,9 +96,7 @@ void winImageViewer::PasteImage()
     PictureResolution = 0; // the clipboard says nothing of paper
     Canvas1->setPic(mypict);
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    f = QDir(documents).filePath(QStringLiteral("Pasted-Image.png"));
-    OriginalFile = f;
-    OriginalFileNamedOnly = true;
+    pictureFromNoFile(QDir(documents).filePath(QStringLiteral("Pasted-Image.png")));
     setDocumentTitle(QStringLiteral("Pasted-Image.png"));
     recordPictureSize();
     ZoomNudge(101);

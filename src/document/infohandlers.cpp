@@ -250,6 +250,7 @@ void winImageViewer::ShowGeneratedBarcode(double zoom)
     PictureResolution = 0; // drawn here, never printed or scanned
     Canvas1->setPic(mypict);
     recordPictureSize();
+    pictureFromNoFile();
     setDocumentTitle(QStringLiteral("Barcode"));
     Canvas1->setZoomFactor(zoom);
     UpdateScrollbars();

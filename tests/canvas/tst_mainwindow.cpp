@@ -95,6 +95,11 @@ class MainWindowViewTest : public QObject {
         return TestSupport::writePicture(dir.filePath(name), picture);
     }
     QAction* item(const char* name) { return w->findChild<QAction*>(QString::fromLatin1(name)); }
+    static QByteArray contents(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 
 private slots:
     void initTestCase() { QVERIFY(dir.isValid()); }
@@ -405,6 +410,38 @@ private slots:
         QCOMPARE(w->vScrollbar->maximum(), 113);
         // A picture from a drop enables nothing.
         QVERIFY(!item("FileSave")->isEnabled());
+    }
+
+    // Dropped picture data is no file's content: Save asks for a name instead
+    // of replacing the file opened before, and Reload has nothing to read.
+    void droppedPictureNeverReplacesTheOpenedFile()
+    {
+        const QString path = pictureFile(QStringLiteral("a.png"), coordinatePicture(90, 60));
+        const QByteArray bytes = contents(path);
+        TestSupport::ui().openAnswers << path;
+        item("FileLoad")->trigger();
+        QCOMPARE(w->OriginalFile, path);
+        dropPicture(filled(40, 30, qRgb(200, 10, 10)));
+
+        item("FileSave")->trigger();
+        QCOMPARE(TestSupport::ui().saveCalls.size(), 1);
+        QCOMPARE(contents(path), bytes);
+        item("FileReload")->trigger();
+        QCOMPARE(w->mypict.size(), QSize(40, 30));
+        QCOMPARE(w->mypict.pixel(5, 5), qRgb(200, 10, 10));
+        QVERIFY2(TestSupport::ui().messages.isEmpty(), qPrintable(TestSupport::ui().messages.join('|')));
+        QVERIFY(w->lblWorking->isHidden());
+
+        // Once the user has named a file, it is the document's file again.
+        const QString chosen = dir.filePath(QStringLiteral("dropped.png"));
+        TestSupport::ui().saveAnswers << chosen;
+        item("FileSave")->trigger();
+        QCOMPARE(QImage(chosen).pixel(5, 5), qRgb(200, 10, 10));
+        QCOMPARE(contents(path), bytes);
+        w->mypict.fill(qRgb(0, 0, 0));
+        item("FileReload")->trigger();
+        QCOMPARE(w->mypict.pixel(5, 5), qRgb(200, 10, 10));
+        QCOMPARE(TestSupport::ui().saveCalls.size(), 2);
     }
 
     void transparentPartsOfADroppedPictureStayTransparent()

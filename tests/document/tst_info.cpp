@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QLocale>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -220,6 +221,32 @@ private slots:
         QCOMPARE(w->ImageHeight, 60);
         QCOMPARE(w->Canvas1->ZoomFactor(), 2.5);
         QCOMPARE(w->Canvas1->Pic().size(), QSize(120, 60));
+        QVERIFY(!w->lblWorking->isVisible());
+    }
+
+    // A generated barcode is no file's content: Save asks for a name instead
+    // of replacing the file opened before, and Reload has nothing to read.
+    void acceptedBarcodeNeverReplacesTheOpenedFile()
+    {
+        QTemporaryDir dir;
+        const QString path = TestSupport::writePicture(dir.filePath(QStringLiteral("a.png")), filled(50, 40));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        file.close();
+        winImageViewer* w = TestSupport::freshMainWindow({path});
+        QCOMPARE(w->OriginalFile, path);
+        w->mypict = filled(120, 60, qRgb(0, 0, 0)); // what the generator's OK leaves
+        w->WorkingOn();
+        w->ShowGeneratedBarcode(1.0);
+
+        w->menuItem(QStringLiteral("FileSave"))->trigger();
+        QCOMPARE(TestSupport::ui().saveCalls.size(), 1);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+        w->menuItem(QStringLiteral("FileReload"))->trigger();
+        QCOMPARE(w->mypict.size(), QSize(120, 60));
+        QVERIFY(TestSupport::ui().messages.isEmpty());
         QVERIFY(!w->lblWorking->isVisible());
     }
 
