@@ -43,6 +43,9 @@ void runSteps(winImageViewer& w, const ImageCommand& c)
 {
     w.WorkingOn();
     const double zoom = w.Canvas1->ZoomFactor();
+    // Taken before the dialog, which may make its own result the document;
+    // a dialog that ends without OK puts the earlier copy back.
+    const QImage earlierUndo = w.UndoMypict;
     if (c.takeUndo && !w.mypict.isNull())
         w.takeUndoCopy();
     if (c.checkBeforeDialog && !pictureCheck(w, c))
@@ -52,6 +55,7 @@ void runSteps(winImageViewer& w, const ImageCommand& c)
     if (c.dialog) {
         showParameterDialog(w, *c.dialog);
         if (w.ModalResult == 0) {
+            w.UndoMypict = earlierUndo;
             w.WorkingOff();
             return;
         }

@@ -12,7 +12,7 @@ std::function<void(winImageViewer&, ParameterDialog)>& observer()
 
 // PLACEHOLDERS until the dialogs land in dialogs/: each will show its dialog
 // modally (no parent), which writes its parameters and ModalResult. Until then
-// the command runs with the parameters and ModalResult as they stand.
+// the command runs with the parameters as they stand and ends unanswered.
 void showWinBlur(winImageViewer&) {}
 void showWinBrightContrast(winImageViewer&) {}
 void showWinGainBias(winImageViewer&) {}
@@ -39,6 +39,8 @@ void setParameterDialogObserver(std::function<void(winImageViewer&, ParameterDia
 
 void showParameterDialog(winImageViewer& window, ParameterDialog dialog)
 {
+    // Only this dialog's OK may apply the operation, never an earlier one's.
+    window.ModalResult = 0;
     switch (dialog) {
     case ParameterDialog::Blur: showWinBlur(window); break;
     case ParameterDialog::BrightContrast: showWinBrightContrast(window); break;

@@ -25,8 +25,8 @@ enum class ParameterDialog {
     ColorPencil,
 };
 
-// The dialog step of an image command: shows the dialog modally and returns
-// when it has closed.
+// The dialog step of an image command: sets ModalResult to 0, shows the
+// dialog modally and returns when it has closed.
 void showParameterDialog(winImageViewer& window, ParameterDialog dialog);
 
 // Tests stand in for the user here: the observer runs where the dialog would

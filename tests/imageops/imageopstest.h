@@ -35,9 +35,7 @@ using TestSupport::filled;
 // A fresh main window with this picture as its document, at zoom 1.0.
 inline winImageViewer* windowWith(const QImage& picture)
 {
-    winImageViewer* w = TestSupport::windowWith(picture);
-    w->ModalResult = 1;
-    return w;
+    return TestSupport::windowWith(picture);
 }
 
 inline bool samePixels(const QImage& a, const QImage& b)
@@ -80,6 +78,17 @@ public:
 
     QList<ParameterDialog> opened;
 };
+
+// The user's answer in whatever dialog opens: its parameters set (none: as
+// they stand), then OK.
+inline std::function<void(winImageViewer&, ParameterDialog)> okWith(std::function<void(winImageViewer&)> parameters = {})
+{
+    return [parameters](winImageViewer& w, ParameterDialog) {
+        if (parameters)
+            parameters(w);
+        w.ModalResult = 1;
+    };
+}
 
 inline void trigger(winImageViewer* w, const QString& item)
 {

@@ -2,6 +2,7 @@
 // menu items of a real main window, and the single-step library operations.
 #include "imageopstest.h"
 
+#include "ocr/winpagesegentationmode.h"
 #include "platform/scriptedui.h"
 
 #include <QKeyEvent>
@@ -107,6 +108,36 @@ winImageViewer* activeWindowWith(const QImage& picture)
     w->sldZoom->setValue(150);
     w->sldZoom->setFocus(Qt::OtherFocusReason);
     return w;
+}
+
+// Every command with a parameter dialog.
+struct DialogCommand {
+    const char* name;
+    const char* item;
+    ParameterDialog dialog;
+};
+
+const QList<DialogCommand>& dialogCommands()
+{
+    static const QList<DialogCommand> commands = {
+        {"free rotation", "RotateFreeRotation", ParameterDialog::FreeRotation},
+        {"border", "ImageAddBorder", ParameterDialog::BorderSettings},
+        {"bitone", "ImageBitone", ParameterDialog::BitoneThreshold},
+        {"sharpen", "ImageSharpen", ParameterDialog::Sharpen},
+        {"resize", "ImageResize", ParameterDialog::Resize},
+        {"blur", "ImageBlur", ParameterDialog::Blur},
+        {"brightness", "ImageBrightnessandContrast", ParameterDialog::BrightContrast},
+        {"gain", "ImageBiasGain", ParameterDialog::GainBias},
+        {"convolution", "ImageConvolutionFilter", ParameterDialog::ConvolutionFilter},
+        {"oil", "ImageOilPainting", ParameterDialog::OilPaint},
+        {"sepia", "ImageSepia", ParameterDialog::Sepia},
+        {"levels", "ImageHistogram", ParameterDialog::Histogram},
+        {"matrix", "ImageMatrixFilter", ParameterDialog::Matrix},
+        {"posterize", "ColorPosterize", ParameterDialog::Posterize},
+        {"white balance", "ColorAWB", ParameterDialog::AWB},
+        {"coloured pencil", "PencilSketchColor", ParameterDialog::ColorPencil},
+    };
+    return commands;
 }
 
 } // namespace
@@ -317,7 +348,7 @@ private slots:
         w->UndoMypict = undo;
         w->HistoResult = pattern(4, 4);
         const double zoom = w->Canvas1->ZoomFactor();
-        DialogScript dialogs;
+        DialogScript dialogs(okWith());
         trigger(w, item);
         QCOMPARE(TestSupport::ui().messages, QStringList({message}));
         QVERIFY(w->mypict.isNull());
@@ -327,49 +358,103 @@ private slots:
         QCOMPARE(dialogs.opened.size(), dialogFirst ? 1 : 0);
     }
 
-    void cancelKeepsThePicture_data()
+    void cancelKeepsThePictureAndItsUndoCopy_data()
     {
         QTest::addColumn<QString>("item");
         QTest::addColumn<ParameterDialog>("dialog");
-        QTest::newRow("free rotation") << QStringLiteral("RotateFreeRotation") << ParameterDialog::FreeRotation;
-        QTest::newRow("border") << QStringLiteral("ImageAddBorder") << ParameterDialog::BorderSettings;
-        QTest::newRow("bitone") << QStringLiteral("ImageBitone") << ParameterDialog::BitoneThreshold;
-        QTest::newRow("sharpen") << QStringLiteral("ImageSharpen") << ParameterDialog::Sharpen;
-        QTest::newRow("resize") << QStringLiteral("ImageResize") << ParameterDialog::Resize;
-        QTest::newRow("blur") << QStringLiteral("ImageBlur") << ParameterDialog::Blur;
-        QTest::newRow("brightness") << QStringLiteral("ImageBrightnessandContrast") << ParameterDialog::BrightContrast;
-        QTest::newRow("gain") << QStringLiteral("ImageBiasGain") << ParameterDialog::GainBias;
-        QTest::newRow("convolution") << QStringLiteral("ImageConvolutionFilter") << ParameterDialog::ConvolutionFilter;
-        QTest::newRow("oil") << QStringLiteral("ImageOilPainting") << ParameterDialog::OilPaint;
-        QTest::newRow("sepia") << QStringLiteral("ImageSepia") << ParameterDialog::Sepia;
-        QTest::newRow("levels") << QStringLiteral("ImageHistogram") << ParameterDialog::Histogram;
-        QTest::newRow("matrix") << QStringLiteral("ImageMatrixFilter") << ParameterDialog::Matrix;
-        QTest::newRow("posterize") << QStringLiteral("ColorPosterize") << ParameterDialog::Posterize;
-        QTest::newRow("white balance") << QStringLiteral("ColorAWB") << ParameterDialog::AWB;
-        QTest::newRow("coloured pencil") << QStringLiteral("PencilSketchColor") << ParameterDialog::ColorPencil;
+        for (const DialogCommand& c : dialogCommands())
+            QTest::newRow(c.name) << QString::fromLatin1(c.item) << c.dialog;
     }
 
-    // Cancel ends the command at the dialog: the picture and its size stay,
-    // but the undo copy was taken before the dialog opened.
-    void cancelKeepsThePicture()
+    // Cancel ends the command at the dialog: the picture, its size and the
+    // undo copy of the command before all stay.
+    void cancelKeepsThePictureAndItsUndoCopy()
     {
         QFETCH(QString, item);
         QFETCH(ParameterDialog, dialog);
         const QImage picture = pattern(16, 12);
         winImageViewer* w = windowWith(picture);
-        w->UndoMypict = pattern(2, 2);
-        w->ModalResult = 0;
+        const QImage undo = pattern(2, 2);
+        w->UndoMypict = undo;
         w->HistoResult = pattern(5, 5);
         w->ImageWidth = 8; // what a resize dialog would ask for
         w->ImageHeight = 6;
-        DialogScript dialogs;
+        DialogScript dialogs([](winImageViewer& window, ParameterDialog) { window.ModalResult = 0; });
         trigger(w, item);
         QCOMPARE(dialogs.opened, QList<ParameterDialog>({dialog}));
         QCOMPARE(w->mypict.cacheKey(), picture.cacheKey());
-        QVERIFY(samePixels(w->UndoMypict, picture));
+        QCOMPARE(w->UndoMypict.cacheKey(), undo.cacheKey());
         QVERIFY(TestSupport::ui().messages.isEmpty());
         QVERIFY(!w->lblWorking->isVisible());
         QCOMPARE(w->lblHeightWidth->text(), QStringLiteral("Width: 16, Height: 12"));
+    }
+
+    // Undo after a cancelled dialog gives back the picture from before the
+    // command that last changed it.
+    void undoAfterACancelledDialog()
+    {
+        const QImage picture = pattern(16, 12);
+        winImageViewer* w = windowWith(picture);
+        trigger(w, QStringLiteral("ImageGrayScale"));
+        const QImage grey = w->mypict;
+        QVERIFY(!samePixels(grey, picture));
+        {
+            DialogScript cancel([](winImageViewer& window, ParameterDialog) { window.ModalResult = 0; });
+            trigger(w, QStringLiteral("ImageResize"));
+            QCOMPARE(cancel.opened.size(), 1);
+        }
+        QCOMPARE(w->mypict.cacheKey(), grey.cacheKey());
+        trigger(w, QStringLiteral("EditUndo"));
+        QVERIFY(samePixels(w->mypict, picture));
+    }
+
+    void earlierOkNeverAnswersADialog_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<ParameterDialog>("dialog");
+        QTest::addColumn<bool>("cancel");
+        for (const bool cancel : {false, true}) {
+            for (const DialogCommand& c : dialogCommands()) {
+                const QByteArray row = QByteArray(c.name) + (cancel ? ", cancelled" : ", unanswered");
+                QTest::newRow(row.constData()) << QString::fromLatin1(c.item) << c.dialog << cancel;
+            }
+        }
+    }
+
+    // After a real OK in another dialog (OCR > page segmentation mode), a
+    // dialog that closes without its own OK changes neither the picture nor
+    // the undo copy.
+    void earlierOkNeverAnswersADialog()
+    {
+        QFETCH(QString, item);
+        QFETCH(ParameterDialog, dialog);
+        QFETCH(bool, cancel);
+        const QImage picture = pattern(16, 12);
+        winImageViewer* w = windowWith(picture);
+        const QImage undo = pattern(2, 2);
+        w->UndoMypict = undo;
+        bool answered = false;
+        QTimer::singleShot(0, w, [&answered] {
+            if (auto* d = qobject_cast<winPageSegentationMode*>(QApplication::activeModalWidget())) {
+                answered = true;
+                d->btnOK->click();
+            }
+        });
+        w->OCRSetSegmentationMode()->trigger();
+        QVERIFY(answered);
+        QCOMPARE(w->ModalResult, 1);
+
+        DialogScript dialogs([cancel](winImageViewer& window, ParameterDialog) {
+            if (cancel)
+                window.ModalResult = 0;
+        });
+        trigger(w, item);
+        QCOMPARE(dialogs.opened, QList<ParameterDialog>({dialog}));
+        QCOMPARE(w->ModalResult, 0);
+        QCOMPARE(w->mypict.cacheKey(), picture.cacheKey());
+        QCOMPARE(w->UndoMypict.cacheKey(), undo.cacheKey());
+        QVERIFY(TestSupport::ui().messages.isEmpty());
+        QVERIFY(!w->lblWorking->isVisible());
     }
 
     void libraryFailureIsReported()
@@ -377,10 +462,12 @@ private slots:
         // Bevels wider than the border: the library refuses the frame.
         const QImage picture = pattern(20, 16);
         winImageViewer* w = windowWith(picture);
-        w->BorderWidth = 2;
-        w->BorderInnerBevel = 6;
-        w->BorderOuterBevel = 6;
         w->sldZoom->setValue(150);
+        DialogScript dialogs(okWith([](winImageViewer& d) {
+            d.BorderWidth = 2;
+            d.BorderInnerBevel = 6;
+            d.BorderOuterBevel = 6;
+        }));
         trigger(w, QStringLiteral("ImageAddBorder"));
         QCOMPARE(TestSupport::ui().messages.size(), 1);
         QVERIFY2(TestSupport::ui().messages.first().startsWith(QStringLiteral("Error processing image: ")),
@@ -431,8 +518,10 @@ private slots:
         winImageViewer* w = windowWith(QImage());
         trigger(w, QStringLiteral("ImageNegative"));
         w->mypict = pattern(20, 16);
-        w->BorderWidth = 1;
-        w->BorderInnerBevel = 5;
+        DialogScript dialogs(okWith([](winImageViewer& d) {
+            d.BorderWidth = 1;
+            d.BorderInnerBevel = 5;
+        }));
         trigger(w, QStringLiteral("ImageAddBorder"));
         const QList<bool> seen = ui->busyDuringMessage;
         const bool hiddenAfter = !w->lblWorking->isVisible();

@@ -159,10 +159,12 @@ private slots:
         QFETCH(int, filter);
         const QImage picture = pattern(40, 30);
         winImageViewer* w = windowWith(picture);
-        w->ImageWidth = 17;
-        w->ImageHeight = 13;
-        w->AspectRatio = true;
-        w->ImageResizeFilter = index;
+        DialogScript dialogs(okWith([index](winImageViewer& d) {
+            d.ImageWidth = 17;
+            d.ImageHeight = 13;
+            d.AspectRatio = true;
+            d.ImageResizeFilter = index;
+        }));
         trigger(w, QStringLiteral("ImageResize"));
         const QImage expected = magick(picture, [filter](Magick::Image& i) {
             Magick::Geometry g(17, 13);
@@ -179,9 +181,11 @@ private slots:
     {
         const QImage picture = pattern(40, 30);
         winImageViewer* w = windowWith(picture);
-        w->ImageWidth = 17;
-        w->ImageHeight = 13;
-        w->ImageResizeFilter = 6;
+        DialogScript dialogs(okWith([](winImageViewer& d) {
+            d.ImageWidth = 17;
+            d.ImageHeight = 13;
+            d.ImageResizeFilter = 6;
+        }));
         trigger(w, QStringLiteral("ImageResize"));
         QVERIFY(samePixels(w->mypict, picture));
         QCOMPARE(w->ImageWidth, qint64(40));
@@ -206,8 +210,10 @@ private slots:
         QFETCH(qint64, height);
         const QImage picture = pattern(40, 30);
         winImageViewer* w = windowWith(picture);
-        w->ImageWidth = width;
-        w->ImageHeight = height;
+        DialogScript dialogs(okWith([&](winImageViewer& d) {
+            d.ImageWidth = width;
+            d.ImageHeight = height;
+        }));
         trigger(w, QStringLiteral("ImageResize"));
         QCOMPARE(TestSupport::ui().messages,
                  QStringList({QStringLiteral("The new width and height must be from 1 to 32767 pixels.")}));
@@ -223,9 +229,11 @@ private slots:
         // Within the side limit, but far beyond the pixels the library may hold.
         const QImage picture = pattern(4, 4);
         winImageViewer* w = windowWith(picture);
-        w->ImageWidth = 32767;
-        w->ImageHeight = 32767;
-        w->AspectRatio = true;
+        DialogScript dialogs(okWith([](winImageViewer& d) {
+            d.ImageWidth = 32767;
+            d.ImageHeight = 32767;
+            d.AspectRatio = true;
+        }));
         trigger(w, QStringLiteral("ImageResize"));
         QCOMPARE(TestSupport::ui().messages.size(), 1);
         QVERIFY(TestSupport::ui().messages.first().startsWith(QStringLiteral("Error processing image: ")));
@@ -298,9 +306,11 @@ private slots:
         QFETCH(qint64, outer);
         const QImage picture = pattern(20, 16);
         winImageViewer* w = windowWith(picture);
-        w->BorderWidth = width;
-        w->BorderInnerBevel = inner;
-        w->BorderOuterBevel = outer;
+        DialogScript dialogs(okWith([&](winImageViewer& d) {
+            d.BorderWidth = width;
+            d.BorderInnerBevel = inner;
+            d.BorderOuterBevel = outer;
+        }));
         trigger(w, QStringLiteral("ImageAddBorder"));
         QCOMPARE(TestSupport::ui().messages,
                  QStringList({QStringLiteral("The border width and the bevels must be from 0 to 32767 pixels.")}));
@@ -334,7 +344,7 @@ private slots:
         picture.setPixel(1, 0, qRgb(0, 0, 255));   // luma 29
         picture.setPixel(2, 0, qRgb(40, 60, 40));  // luma 52
         winImageViewer* w = windowWith(picture);
-        w->Threshhold = 50;
+        DialogScript dialogs(okWith([](winImageViewer& d) { d.Threshhold = 50; }));
         trigger(w, QStringLiteral("ImageBitone"));
         QCOMPARE(rgba(w->mypict.pixel(0, 0)), QList<int>({255, 255, 255, 255}));
         QCOMPARE(rgba(w->mypict.pixel(1, 0)), QList<int>({0, 0, 0, 255}));
@@ -345,10 +355,12 @@ private slots:
     {
         const QImage picture = pattern(32, 24);
         winImageViewer* w = windowWith(picture);
-        w->BitoneBasic = true;
-        w->AdaptiveThreshold = 20;
-        w->AdaptiveThresholdWidth = 5;
-        w->AdaptiveThresholdHeight = 5;
+        DialogScript dialogs(okWith([](winImageViewer& d) {
+            d.BitoneBasic = true;
+            d.AdaptiveThreshold = 20;
+            d.AdaptiveThresholdWidth = 5;
+            d.AdaptiveThresholdHeight = 5;
+        }));
         trigger(w, QStringLiteral("ImageBitone"));
         const QImage expected = magick(picture, [](Magick::Image& i) {
             i.modifyImage();

@@ -63,10 +63,10 @@ const QList<KitCase>& kitCases()
          [](const RawBitmap& s) { return GainEffectRaw(0.0f, 1.0f).Apply(s); }},
         {"gain 30, bias 70", "ImageBiasGain", [](winImageViewer& w) { w.GainValue = 30; w.BiasValue = 70; },
          [](const RawBitmap& s) { return GainEffectRaw(0.3f, 0.7f).Apply(s); }},
-        // Neither reads ModalResult: a cancelled dialog before them changes nothing.
-        {"contrast stretch", "ImageContrastStretch", [](winImageViewer& w) { w.ModalResult = 0; },
+        // Neither has a dialog: they run with no OK given.
+        {"contrast stretch", "ImageContrastStretch", [](winImageViewer&) {},
          [](const RawBitmap& s) { return ContrastStretchEffectRaw().Apply(s); }},
-        {"histogram stretch equalizes", "ImageEqualize", [](winImageViewer& w) { w.ModalResult = 0; },
+        {"histogram stretch equalizes", "ImageEqualize", [](winImageViewer&) {},
          [](const RawBitmap& s) { return EqualizeEffectRaw().Apply(s); }},
         {"convolution: sharpen, weight's low byte", "ImageConvolutionFilter",
          [](winImageViewer& w) { w.ConvolutionType = 1; w.ConvolutionSmoothWeight = 256 + 30; },
@@ -130,7 +130,7 @@ private slots:
         const QImage picture = lowContrast(40, 30);
         winImageViewer* w = windowWith(picture);
         w->sldZoom->setValue(300);
-        c.parameters(*w);
+        DialogScript dialogs(okWith(c.parameters));
         trigger(w, QString::fromLatin1(c.item));
         QVERIFY(TestSupport::ui().messages.isEmpty());
         const QImage expected = viaKit(picture, c.expected);
@@ -147,12 +147,14 @@ private slots:
         // Brightness and contrast at 0 and sepia at 0 copy the pixels into a new picture.
         const QImage picture = pattern(10, 8);
         winImageViewer* w = windowWith(picture);
-        w->BrightnessValue = 0;
-        w->ContrastValue = 0;
+        DialogScript dialogs(okWith([](winImageViewer& d) {
+            d.BrightnessValue = 0;
+            d.ContrastValue = 0;
+            d.SepiaLevel = 0;
+        }));
         trigger(w, QStringLiteral("ImageBrightnessandContrast"));
         QVERIFY(samePixels(w->mypict, picture));
         QVERIFY(w->mypict.cacheKey() != picture.cacheKey());
-        w->SepiaLevel = 0;
         const QImage before = w->mypict;
         trigger(w, QStringLiteral("ImageSepia"));
         QVERIFY(samePixels(w->mypict, picture));
@@ -179,7 +181,8 @@ private slots:
     {
         const QImage picture = pattern(20, 16);
         winImageViewer* w = windowWith(picture);
-        w->HistoResult = QImage();
+        w->HistoResult = pattern(20, 16).mirrored(true, false);
+        DialogScript dialogs(okWith([](winImageViewer& d) { d.HistoResult = QImage(); }));
         trigger(w, QStringLiteral("ImageHistogram"));
         QCOMPARE(w->mypict.cacheKey(), picture.cacheKey());
         QVERIFY(TestSupport::ui().messages.isEmpty());

@@ -89,8 +89,10 @@ private slots:
     void whiteBalanceWithAnEmptyChannel()
     {
         winImageViewer* w = windowWith(twoPixels(qRgb(100, 50, 0), qRgb(50, 100, 0)));
-        w->AWBgamma = 1.0;
-        w->AWBbrightnessOffset = 0;
+        DialogScript dialogs(okWith([](winImageViewer& d) {
+            d.AWBgamma = 1.0;
+            d.AWBbrightnessOffset = 0;
+        }));
         trigger(w, QStringLiteral("ColorAWB"));
         QCOMPARE(rgba(w->mypict.pixel(0, 0)), QList<int>({66, 33, 0, 255}));
         QCOMPARE(rgba(w->mypict.pixel(1, 0)), QList<int>({33, 66, 0, 255}));
@@ -123,7 +125,7 @@ private slots:
         QFETCH(QList<int>, out);
         const QImage picture = filled(3, 2, in);
         winImageViewer* w = windowWith(picture);
-        w->PosterizeLevel = levels;
+        DialogScript dialogs(okWith([levels](winImageViewer& d) { d.PosterizeLevel = levels; }));
         trigger(w, QStringLiteral("ColorPosterize"));
         QCOMPARE(rgba(w->mypict.pixel(2, 1)), out);
         QVERIFY(w->mypict.cacheKey() != picture.cacheKey());
