@@ -267,23 +267,60 @@ private slots:
 
     void annotationColours_data()
     {
+        QTest::addColumn<QString>("item");
         QTest::addColumn<QColor>("colour");
-        QTest::addColumn<QString>("name");
-        QTest::newRow("red") << QColor(255, 0, 0) << "Red";
-        QTest::newRow("blue") << QColor(0, 0, 255) << "Blue";
-        QTest::newRow("green") << QColor(0, 255, 0) << "Green";
-        QTest::newRow("black") << QColor(0, 0, 0) << "Black";
-        QTest::newRow("white") << QColor(255, 255, 255) << "White";
+        QTest::addColumn<QString>("label");
+        QTest::newRow("red") << "ColorRed" << QColor(255, 0, 0) << "Annotation Color = Red";
+        QTest::newRow("blue") << "ColorBlue" << QColor(0, 0, 255) << "Annotation Color = Blue";
+        QTest::newRow("green") << "ColorGreen" << QColor(0, 255, 0) << "Annotation Color = Green";
+        QTest::newRow("black") << "ColorBlack" << QColor(0, 0, 0) << "Annotation Color = Black";
+        QTest::newRow("white") << "ColorWhite" << QColor(255, 255, 255) << "Annotation Color = White";
     }
 
+    // Choosing a colour item of Annotation > Color sets the colour and its label,
+    // whatever colour was chosen before.
     void annotationColours()
     {
+        QFETCH(QString, item);
         QFETCH(QColor, colour);
-        QFETCH(QString, name);
+        QFETCH(QString, label);
         winImageViewer* w = TestSupport::freshMainWindow();
-        w->SetAnnotationColor(colour, name);
+        const QString other = item == QLatin1String("ColorWhite") ? QStringLiteral("ColorBlack") : QStringLiteral("ColorWhite");
+        w->menuItem(other)->trigger();
+        QVERIFY(w->AnnotationColor != colour);
+        w->menuItem(item)->trigger();
         QCOMPARE(w->AnnotationColor, colour);
-        QCOMPARE(w->lblAnnotationColor->text(), QStringLiteral("Annotation Color = ") + name);
+        QCOMPARE(w->AnnotationColor.alpha(), 255);
+        QCOMPARE(w->lblAnnotationColor->text(), label);
+    }
+
+    // The whole-picture copy bound to the name EditCopy (no item carries it):
+    // the picture goes to the clipboard and becomes the undo copy.
+    void editCopyTakesAnUndoCopy()
+    {
+        const QImage picture = pattern(70, 40);
+        winImageViewer* w = windowWith(picture);
+        w->UndoMypict = pattern(5, 5);
+        QVERIFY(w->_EditCopy_Action());
+        QCOMPARE(clipboardImage(), picture);
+        QCOMPARE(w->UndoMypict, picture);
+        w->mypict.fill(Qt::black);
+        QCOMPARE(w->UndoMypict, picture);
+        QVERIFY(TestSupport::ui().messages.isEmpty());
+        QVERIFY(!w->lblWorking->isVisible());
+    }
+
+    void editCopyWithoutAPictureSaysSo()
+    {
+        winImageViewer* w = windowWith(QImage());
+        const QImage undo = pattern(5, 5);
+        w->UndoMypict = undo;
+        QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+        QVERIFY(w->_EditCopy_Action());
+        QCOMPARE(TestSupport::ui().messages, QStringList{QStringLiteral("There is not an image loaded to copy.")});
+        QCOMPARE(w->UndoMypict.cacheKey(), undo.cacheKey());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+        QVERIFY(!w->lblWorking->isVisible());
     }
 
     void removingMarks()
