@@ -18,9 +18,14 @@
 
 namespace {
 
+// Who tells the user that the memory for a picture could not be had: the
+// loader, or (after a drop) the drop handler, which has its own text for it.
+enum class OutOfMemory { Report, Pass };
+
 // Reads a picture file for the document. A failure is logged, the busy label
 // hidden and the user told; the result is then empty.
-std::optional<MagickBridge::Loaded> readPicture(winImageViewer* window, const QString& path)
+std::optional<MagickBridge::Loaded> readPicture(winImageViewer* window, const QString& path,
+                                                OutOfMemory outOfMemory = OutOfMemory::Report)
 {
     try {
         return MagickBridge::readFile(path);
@@ -28,6 +33,8 @@ std::optional<MagickBridge::Loaded> readPicture(winImageViewer* window, const QS
         window->WorkingOff();
         Ui::instance().message(e.message(), window);
     } catch (const std::bad_alloc&) {
+        if (outOfMemory == OutOfMemory::Pass)
+            throw;
         window->WorkingOff();
         qCWarning(lcDocument) << "Runtime error: out of memory";
         Ui::instance().message(QStringLiteral("Failed to load image."), window);
@@ -167,7 +174,7 @@ void winImageViewer::DropLoadingImage()
     }
     // f is an absolute local path: the drop handler lets no URL through.
     const QString path = f;
-    const std::optional<MagickBridge::Loaded> read = readPicture(this, path);
+    const std::optional<MagickBridge::Loaded> read = readPicture(this, path, OutOfMemory::Pass);
     if (!read)
         return;
     adoptPicture(*read, path, 0, true);

@@ -189,6 +189,11 @@ Loaded readFile(const QString& path)
         if (std::strstr(warning.what(), "Premature end"))
             throw Magick::ErrorCorruptImage(warning.what());
         qCDebug(lcMagick) << "warning while reading:" << warning.what();
+    } catch (const Magick::ErrorResourceLimit& error) {
+        // No memory for the picture within the limits the library was given:
+        // to the program, that is running out of memory.
+        qCWarning(lcMagick) << "no memory to read the picture:" << error.what();
+        throw std::bad_alloc();
     }
     if (!image.isValid() || image.columns() == 0 || image.rows() == 0)
         throw Magick::ErrorCorruptImage("not a picture");

@@ -27,7 +27,8 @@ struct Loaded {
 // Reads a local picture file; a CMYK (or other non-RGB, non-grey) picture
 // comes back in RGB. Throws Magick::Exception when the file is no readable
 // picture, UserError with the size message when it is larger than the
-// program accepts (told from its header, before any pixel is read).
+// program accepts (told from its header, before any pixel is read),
+// std::bad_alloc when the memory for it cannot be had.
 Loaded readFile(const QString& path);
 
 } // namespace MagickBridge

@@ -12,6 +12,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <Magick++.h>
 
 namespace {
 
@@ -27,6 +28,29 @@ public:
 
 protected:
     QVariant retrieveData(const QString&, QMetaType) const override { return {}; }
+};
+
+// While it lives, the image library may hold only this many bytes of pixels.
+class LibraryMemory {
+public:
+    explicit LibraryMemory(qint64 bytes)
+        : m_memory(MagickLib::GetMagickResourceLimit(MagickLib::MemoryResource)),
+          m_map(MagickLib::GetMagickResourceLimit(MagickLib::MapResource))
+    {
+        MagickLib::SetMagickResourceLimit(MagickLib::MemoryResource, bytes);
+        MagickLib::SetMagickResourceLimit(MagickLib::MapResource, bytes);
+    }
+    ~LibraryMemory()
+    {
+        MagickLib::SetMagickResourceLimit(MagickLib::MemoryResource, m_memory);
+        MagickLib::SetMagickResourceLimit(MagickLib::MapResource, m_map);
+    }
+    LibraryMemory(const LibraryMemory&) = delete;
+    LibraryMemory& operator=(const LibraryMemory&) = delete;
+
+private:
+    qint64 m_memory;
+    qint64 m_map;
 };
 
 const char* const kDocumentItems[] = {"FileSave", "FileSaveAs", "FileExporttoPDF", "FileReload", "FilePrint",
@@ -496,6 +520,42 @@ private slots:
         // The failed file is still the one last dropped: a picture drop names it.
         dropPicture(filled(10, 10));
         QCOMPARE(w->windowTitle(), QStringLiteral("Zelvin OCR - Image Name = notes.txt"));
+    }
+
+    // The memory for a dropped file's picture cannot be had: the drop says so
+    // in its own words, and the document stays as it was.
+    void droppedFileWithoutMemory()
+    {
+        const QString kept = pictureFile(QStringLiteral("kept.png"), filled(30, 20, qRgb(4, 5, 6)));
+        dropFiles({kept});
+        const QImage before = w->mypict;
+        const QString path = pictureFile(QStringLiteral("large.png"), coordinatePicture(600, 400));
+        {
+            // The image library may hold less than the picture needs, as on a
+            // machine without the memory.
+            const LibraryMemory scarce(64 * 1024);
+            dropFiles({path});
+        }
+        QCOMPARE(TestSupport::ui().messages, QStringList{QStringLiteral("No memory for image!  ")});
+        QCOMPARE(w->mypict, before);
+        QCOMPARE(w->OriginalFile, kept);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zelvin OCR - Image Name = kept.png"));
+        QCOMPARE(w->lblHeightWidth->text(), QStringLiteral("Width: 30, Height: 20"));
+        QVERIFY(w->lblWorking->isHidden());
+    }
+
+    // A document item gone missing while a dropped file is taken on: the
+    // drop's own text for a missing object, and the document stays.
+    void droppedFileWithAMissingObject()
+    {
+        const QImage before = w->mypict;
+        delete item("FileReload");
+        dropFiles({pictureFile(QStringLiteral("c.png"), filled(30, 20))});
+        QCOMPARE(TestSupport::ui().messages, QStringList{QStringLiteral("Nil error - nothing created!  ")});
+        QCOMPARE(w->mypict, before);
+        QVERIFY(w->OriginalFile.isEmpty());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zelvin OCR"));
+        QVERIFY(w->lblWorking->isHidden());
     }
 
     void pictureAndFileTogether()
