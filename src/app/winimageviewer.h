@@ -179,7 +179,8 @@ public:
     // The document's picture was not read from a file: dropped picture data,
     // a paste, a scan, a camera frame, an accepted barcode. namedPath, when
     // given, becomes the document's name (f and OriginalFile); either way Save
-    // then asks for a name before it writes, and Reload has nothing to read.
+    // then asks for a name before it writes, Reload has nothing to read, and
+    // the resolution is unknown.
     void pictureFromNoFile(const QString& namedPath = QString());
     // The Edit and Annotation menus.
     void takeUndoCopy();

@@ -202,7 +202,6 @@ void winImageViewer::Canvas1_DropObject(const QMimeData* data)
                 painter.drawImage(QRect(0, 0, w, h), dropped, QRect(0, 0, w, h));
             }
             mypict = copy;
-            PictureResolution = 0; // dropped pixels say nothing of paper
             pictureFromNoFile();
             if (f.isEmpty())
                 setWindowTitle(WindowTitles); // a picture from no file has no name to show

@@ -105,6 +105,7 @@ void winImageViewer::pictureFromNoFile(const QString& namedPath)
         OriginalFile = namedPath;
     }
     OriginalFileNamedOnly = true;
+    PictureResolution = 0; // pixels from no file say nothing of paper
 }
 
 void winImageViewer::LoadingImage()

@@ -93,7 +93,6 @@ void winImageViewer::PasteImage()
         return;
     }
     mypict = pasted;
-    PictureResolution = 0; // the clipboard says nothing of paper
     Canvas1->setPic(mypict);
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     pictureFromNoFile(QDir(documents).filePath(QStringLiteral("Pasted-Image.png")));

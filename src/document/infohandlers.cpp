@@ -247,7 +247,6 @@ void winImageViewer::ShowGeneratedBarcode(double zoom)
         WorkingOff();
         return;
     }
-    PictureResolution = 0; // drawn here, never printed or scanned
     Canvas1->setPic(mypict);
     recordPictureSize();
     pictureFromNoFile();

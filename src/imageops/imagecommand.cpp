@@ -46,6 +46,7 @@ void runSteps(winImageViewer& w, const ImageCommand& c)
     // Taken before the dialog, which may make its own result the document;
     // a dialog that ends without OK puts the earlier copy back.
     const QImage earlierUndo = w.UndoMypict;
+    const double earlierUndoResolution = w.UndoPictureResolution;
     if (c.takeUndo && !w.mypict.isNull())
         w.takeUndoCopy();
     if (c.checkBeforeDialog && !pictureCheck(w, c))
@@ -56,6 +57,7 @@ void runSteps(winImageViewer& w, const ImageCommand& c)
         showParameterDialog(w, *c.dialog);
         if (w.ModalResult == 0) {
             w.UndoMypict = earlierUndo;
+            w.UndoPictureResolution = earlierUndoResolution;
             w.WorkingOff();
             return;
         }

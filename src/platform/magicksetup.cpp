@@ -11,6 +11,7 @@
 #include <Magick++.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 
 namespace MagickSetup {
@@ -165,21 +166,32 @@ WritePermit::~WritePermit()
     g_writable.removeOne(m_path);
 }
 
+namespace {
+// The limits a header-only read changes, in the order of their values below.
+constexpr MagickLib::ResourceType kHeaderResources[] = {
+    MagickLib::WidthResource, MagickLib::HeightResource, MagickLib::PixelsResource,
+    MagickLib::MemoryResource, MagickLib::MapResource,
+};
+} // namespace
+
 HeaderOnly::HeaderOnly()
 {
+    static_assert(std::size(kHeaderResources) == kChanged);
     g_limitsMutex.lock();
-    MagickLib::SetMagickResourceLimit(MagickLib::WidthResource, g_libraryWidth);
-    MagickLib::SetMagickResourceLimit(MagickLib::HeightResource, g_libraryHeight);
-    MagickLib::SetMagickResourceLimit(MagickLib::PixelsResource, std::numeric_limits<qint64>::max());
-    MagickLib::SetMagickResourceLimit(MagickLib::MemoryResource, kHeaderMemory);
-    MagickLib::SetMagickResourceLimit(MagickLib::MapResource, 0);
+    const qint64 values[kChanged] = {g_libraryWidth, g_libraryHeight, std::numeric_limits<qint64>::max(),
+                                     kHeaderMemory, 0};
+    for (int i = 0; i < kChanged; ++i) {
+        m_previous[i] = MagickLib::GetMagickResourceLimit(kHeaderResources[i]);
+        MagickLib::SetMagickResourceLimit(kHeaderResources[i], values[i]);
+    }
     g_previousMonitor = MagickLib::SetMonitorHandler(stopAtPixels);
 }
 
 HeaderOnly::~HeaderOnly()
 {
     MagickLib::SetMonitorHandler(g_previousMonitor);
-    applyLimits();
+    for (int i = 0; i < kChanged; ++i)
+        MagickLib::SetMagickResourceLimit(kHeaderResources[i], m_previous[i]);
     g_limitsMutex.unlock();
 }
 

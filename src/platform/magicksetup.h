@@ -46,13 +46,18 @@ private:
 // declare: its side and pixel limits are lifted, so that an oversize picture
 // still tells its size, while no picture's worth of memory can be taken and a
 // reader that starts on the pixels is stopped. The limits are process-wide:
-// another library call meanwhile can fail, never take more memory.
+// another library call meanwhile can fail, never take more memory. The limits
+// in force before are put back at the end.
 class HeaderOnly {
 public:
     HeaderOnly();
     ~HeaderOnly();
     HeaderOnly(const HeaderOnly&) = delete;
     HeaderOnly& operator=(const HeaderOnly&) = delete;
+
+private:
+    static constexpr int kChanged = 5;
+    long long m_previous[kChanged] = {};
 };
 
 } // namespace MagickSetup

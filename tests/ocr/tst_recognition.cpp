@@ -20,6 +20,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <utility>
 
 using namespace OcrTest;
 
@@ -164,6 +165,8 @@ private slots:
         QTest::newRow("resized to half width") << "resize half" << 75;
         QTest::newRow("resized to double width") << "resize double" << 300;
         QTest::newRow("resized, then undone") << "resize half,undo" << 150;
+        // The cancelled dialog leaves the undo copy of the first resize, resolution and all.
+        QTest::newRow("resized, resize cancelled, undone") << "resize half,cancel,undo" << 150;
         QTest::newRow("resized, then rotated") << "resize half,rotate" << 75;
         QTest::newRow("cropped") << "crop" << 150;
         QTest::newRow("bordered") << "border" << 150;
@@ -184,8 +187,12 @@ private slots:
         main = TestSupport::freshMainWindow({path});
         QCOMPARE(main->mypict.size(), picture.size());
 
-        // Answers the dialogs as the user would: the new size, or a border, then OK.
+        // Answers the dialogs as the user would: the new size, or a border, then
+        // OK; or Cancel, which leaves ModalResult as the dialog step set it.
+        bool cancelNext = false;
         ImageOpsTest::DialogScript script([&](winImageViewer& w, ParameterDialog dialog) {
+            if (std::exchange(cancelNext, false))
+                return;
             if (dialog == ParameterDialog::Resize) {
                 const double factor = steps.startsWith(QLatin1String("resize half")) ? 0.5 : 2.0;
                 w.ImageWidth = qRound(picture.width() * factor);
@@ -200,7 +207,10 @@ private slots:
         for (const QString& step : steps.split(',', Qt::SkipEmptyParts)) {
             if (step.startsWith(QLatin1String("resize")))
                 main->ImageResize()->trigger();
-            else if (step == QLatin1String("undo"))
+            else if (step == QLatin1String("cancel")) {
+                cancelNext = true;
+                main->ImageResize()->trigger();
+            } else if (step == QLatin1String("undo"))
                 main->EditUndo()->trigger();
             else if (step == QLatin1String("rotate"))
                 main->Rotate90Deg()->trigger();
