@@ -1,0 +1,63 @@
+#pragma once
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QWidget;
+
+// The controls of the program's dialog forms, built the one way every form
+// builds them: named (objectName) for findChild, placed at the form's pixel
+// rectangle, given the form's font and colours. Rectangles are window
+// coordinates even for a control inside a group box or a label, as the forms
+// give them: a slider at (113, 356) in a group box at (10, 305) sits at
+// (103, 51) inside the box.
+namespace FormControls {
+
+// The form font "System": size 0 is the platform's standard size, any other
+// size is in pixels. The size is always set explicitly, so a control never
+// takes the size of a group box it sits in.
+QFont font(int size, bool bold);
+
+// Moves control to a rectangle given in the coordinates of its window.
+void place(QWidget* control, const QRect& windowRect);
+
+// A plain-text label, black unless told otherwise.
+QLabel* label(QWidget* parent, const char* name, const QString& text, const QRect& windowRect, int fontSize,
+              bool bold, const QColor& color = Qt::black);
+
+QGroupBox* groupBox(QWidget* parent, const char* name, const QString& caption, const QRect& windowRect,
+                    int fontSize, bool bold);
+
+struct SliderForm {
+    int minimum = 0;
+    int maximum = 100;
+    int value = 0;
+    int lineStep = 1;
+    int pageStep = 20;
+    // True: the value (and the value-changed signal) follows the thumb while
+    // it is dragged; false: only when it is let go.
+    bool liveScrolling = true;
+    // False: the Tab key passes the slider by; a click still focuses it.
+    bool tabStop = true;
+};
+
+// A horizontal slider without tick marks. Connect its signals after this
+// returns: setting the start value here must run no handler.
+QSlider* slider(QWidget* parent, const char* name, const QRect& windowRect, const SliderForm& form);
+
+// A bold 12-pixel push button with a black caption on the given colour. It
+// can take the focus by a click but the Tab key passes it by, and it is never
+// a default button: Return presses no button of a form.
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QRect& windowRect,
+                    const QColor& background);
+
+// The OK (light green) and Cancel (light red) buttons of every parameter dialog.
+QPushButton* okButton(QWidget* parent, const QRect& windowRect);
+QPushButton* cancelButton(QWidget* parent, const QRect& windowRect);
+
+} // namespace FormControls
