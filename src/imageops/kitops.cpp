@@ -2,9 +2,8 @@
 // hand back a full-size result of their own.
 #include "app/winimageviewer.h"
 #include "imageops/imagecommand.h"
+#include "imageops/kiteffects.h"
 #include "kit/kit.h"
-
-#include <cmath>
 
 namespace {
 
@@ -24,19 +23,7 @@ bool kitCommand(winImageViewer& w, std::function<RawBitmapPtr(const RawBitmap&)>
     return runImageCommand(w, c);
 }
 
-// A property handed to the kit as a single-precision value: v / divisor.
-float single(qint64 v, double divisor)
-{
-    return static_cast<float>(double(v) / divisor);
-}
-
-// A Double cut toward zero, kept within what a 64-bit integer holds.
-qint64 truncated(double v)
-{
-    if (!std::isfinite(v))
-        return 0;
-    return static_cast<qint64>(std::clamp(std::trunc(v), -9.0e18, 9.0e18));
-}
+using KitEffects::single;
 
 } // namespace
 
@@ -44,7 +31,7 @@ bool winImageViewer::_ImageBlur_Action()
 {
     return kitCommand(
         *this,
-        [this](const RawBitmap& source) { return GaussianBlurEffectRaw(truncated(radius)).Apply(source); },
+        [this](const RawBitmap& source) { return KitEffects::blur(source, radius); },
         ParameterDialog::Blur);
 }
 
@@ -53,11 +40,7 @@ bool winImageViewer::_ImageBrightnessandContrast_Action()
     return kitCommand(
         *this,
         [this](const RawBitmap& source) {
-            const BrightnessEffectRaw brightness;
-            const ContrastEffectRaw contrast;
-            RawBitmapPtr result = brightness.Apply(source, single(BrightnessValue, 1000.0));
-            contrast.ApplyInPlace(*result, single(ContrastValue, 1000.0)); // on the brightened pixels
-            return result;
+            return KitEffects::brightnessContrast(source, BrightnessValue, ContrastValue);
         },
         ParameterDialog::BrightContrast);
 }
@@ -66,9 +49,7 @@ bool winImageViewer::_ImageBiasGain_Action()
 {
     return kitCommand(
         *this,
-        [this](const RawBitmap& source) {
-            return GainEffectRaw(single(GainValue, 100.0), single(BiasValue, 100.0)).Apply(source);
-        },
+        [this](const RawBitmap& source) { return KitEffects::gainBias(source, GainValue, BiasValue); },
         ParameterDialog::GainBias);
 }
 

@@ -1,0 +1,47 @@
+#include "imageops/kiteffects.h"
+
+#include "kit/blureffect.h"
+#include "kit/toneeffects.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace KitEffects {
+
+namespace {
+
+// A Double cut toward zero, kept within what a 64-bit integer holds.
+qint64 truncated(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return static_cast<qint64>(std::clamp(std::trunc(v), -9.0e18, 9.0e18));
+}
+
+} // namespace
+
+float single(qint64 value, double divisor)
+{
+    return static_cast<float>(double(value) / divisor);
+}
+
+RawBitmapPtr blur(const RawBitmap& source, double radius)
+{
+    return GaussianBlurEffectRaw(truncated(radius)).Apply(source);
+}
+
+RawBitmapPtr brightnessContrast(const RawBitmap& source, qint64 brightness, qint64 contrast)
+{
+    const BrightnessEffectRaw brightnessEffect;
+    const ContrastEffectRaw contrastEffect;
+    RawBitmapPtr result = brightnessEffect.Apply(source, single(brightness, 1000.0));
+    contrastEffect.ApplyInPlace(*result, single(contrast, 1000.0));
+    return result;
+}
+
+RawBitmapPtr gainBias(const RawBitmap& source, qint64 gain, qint64 bias)
+{
+    return GainEffectRaw(single(gain, 100.0), single(bias, 100.0)).Apply(source);
+}
+
+} // namespace KitEffects

@@ -1,0 +1,25 @@
+#pragma once
+#include "kit/rawbitmap.h"
+
+#include <QtGlobal>
+
+// How the main window's stored parameters become kit effects. The full-size
+// command and the dialog's preview both call these, so the preview shows
+// exactly what OK will do to the picture.
+namespace KitEffects {
+
+// A stored value handed to the kit in single precision: value / divisor,
+// divided in double precision (1 / 1000 gives 0.001f).
+float single(qint64 value, double divisor);
+
+// Gaussian blur with the radius cut toward zero: 3.7 blurs with 3, -0.5 with 0.
+RawBitmapPtr blur(const RawBitmap& source, double radius);
+
+// Brightness by brightness / 1000, then contrast by contrast / 1000 on the
+// brightened pixels (-500 and 600 give -0.5 then 0.6).
+RawBitmapPtr brightnessContrast(const RawBitmap& source, qint64 brightness, qint64 contrast);
+
+// Gain and bias curves with gain / 100 and bias / 100 (50 and 50 copy exactly).
+RawBitmapPtr gainBias(const RawBitmap& source, qint64 gain, qint64 bias);
+
+} // namespace KitEffects
