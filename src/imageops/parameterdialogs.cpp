@@ -1,6 +1,9 @@
 #include "imageops/parameterdialogs.h"
 
 #include "app/winimageviewer.h"
+#include "dialogs/winblur.h"
+#include "dialogs/winbrightcontrast.h"
+#include "dialogs/wingainbias.h"
 
 namespace {
 
@@ -10,12 +13,14 @@ std::function<void(winImageViewer&, ParameterDialog)>& observer()
     return o;
 }
 
+// Each dialog shows modally (no parent) on its shared instance; it writes its
+// parameters and ModalResult itself.
+void showWinBlur(winImageViewer&) { winBlur::instance()->ShowModal(); }
+void showWinBrightContrast(winImageViewer&) { winBrightContrast::instance()->ShowModal(); }
+void showWinGainBias(winImageViewer&) { winGainBias::instance()->ShowModal(); }
+
 // PLACEHOLDERS until the dialogs land in dialogs/: each will show its dialog
-// modally (no parent), which writes its parameters and ModalResult. Until then
-// the command runs with the parameters as they stand and ends unanswered.
-void showWinBlur(winImageViewer&) {}
-void showWinBrightContrast(winImageViewer&) {}
-void showWinGainBias(winImageViewer&) {}
+// the same way. Until then such a command ends unanswered.
 void showWinFreeRotation(winImageViewer&) {}
 void showWinSharpen(winImageViewer&) {}
 void showWinBitoneThreshold(winImageViewer&) {}
@@ -41,6 +46,11 @@ void showParameterDialog(winImageViewer& window, ParameterDialog dialog)
 {
     // Only this dialog's OK may apply the operation, never an earlier one's.
     window.ModalResult = 0;
+    // A test's observer answers in place of the dialog.
+    if (observer()) {
+        observer()(window, dialog);
+        return;
+    }
     switch (dialog) {
     case ParameterDialog::Blur: showWinBlur(window); break;
     case ParameterDialog::BrightContrast: showWinBrightContrast(window); break;
@@ -59,6 +69,4 @@ void showParameterDialog(winImageViewer& window, ParameterDialog dialog)
     case ParameterDialog::AWB: showWinAWB(window); break;
     case ParameterDialog::ColorPencil: showWinColorPencil(window); break;
     }
-    if (observer())
-        observer()(window, dialog);
 }

@@ -29,6 +29,7 @@ enum class ParameterDialog {
 // dialog modally and returns when it has closed.
 void showParameterDialog(winImageViewer& window, ParameterDialog dialog);
 
-// Tests stand in for the user here: the observer runs where the dialog would
-// be answered (it may write the parameters and ModalResult). Empty: none.
+// Tests stand in for the user here: while an observer is installed it answers
+// in place of the dialog, which does not open (the observer may write the
+// parameters and ModalResult). Empty: none.
 void setParameterDialogObserver(std::function<void(winImageViewer&, ParameterDialog)> observer);

@@ -1,0 +1,18 @@
+#include "dialogs/previewcanvas.h"
+
+#include <QPainter>
+
+PreviewCanvas::PreviewCanvas(QWidget* parent, const QImage* picture)
+    : QWidget(parent)
+    , m_picture(picture)
+{
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void PreviewCanvas::paintEvent(QPaintEvent*)
+{
+    if (m_picture->isNull())
+        return;
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), *m_picture);
+}

@@ -1,0 +1,23 @@
+#pragma once
+#include <QImage>
+#include <QWidget>
+
+// A preview canvas of the parameter dialogs: draws the dialog's picture at
+// (0, 0) at its own size, neither scaled nor centred; a picture larger than
+// the canvas is cut off at its edges, and where the picture does not reach
+// (or there is none) the window's background shows. Never takes the focus.
+class PreviewCanvas : public QWidget {
+    Q_OBJECT
+public:
+    // picture: the dialog's property this canvas draws; it must outlive the canvas.
+    PreviewCanvas(QWidget* parent, const QImage* picture);
+
+    // What the canvas draws now (a null picture: nothing).
+    const QImage& picture() const { return *m_picture; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const QImage* m_picture;
+};
