@@ -46,6 +46,10 @@ protected:
     // whether the preview was replaced. Never throws.
     bool preview(const std::function<RawBitmapPtr(const RawBitmap&)>& effect);
 
+    // Threads for an effect on the reduced copy: one, as starting more costs
+    // more than the work (the result is the same).
+    static constexpr int kPreviewThreads = 1;
+
     QImage m_DistortedImage;
     QImage m_Picture;
     RawBitmapPtr m_PictureSource;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace PreviewFit {
 
@@ -33,10 +34,69 @@ QSize toWidth(QSize picture, int width)
     return {side(picture.width(), factor), side(picture.height(), factor)};
 }
 
+namespace {
+
+// Where the samples of each target pixel lie on one axis: `per` source
+// indices for every target index, spread evenly over the source span it covers.
+struct SampleAxis {
+    int per = 1;
+    std::vector<int> index;
+};
+
+SampleAxis sampleAxis(int source, int target)
+{
+    SampleAxis axis;
+    const double span = double(source) / double(target);
+    axis.per = std::clamp(static_cast<int>(std::ceil(span)), 1, kSamplesPerAxis);
+    axis.index.resize(std::size_t(target) * axis.per);
+    for (int t = 0; t < target; ++t) {
+        for (int k = 0; k < axis.per; ++k) {
+            const double at = (t + (k + 0.5) / axis.per) * span;
+            axis.index[std::size_t(t) * axis.per + k] = std::min(source - 1, static_cast<int>(at));
+        }
+    }
+    return axis;
+}
+
+} // namespace
+
 QImage resampled(const QImage& picture, QSize size)
 {
-    return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-        .convertToFormat(QImage::Format_ARGB32);
+    const QImage source =
+        picture.format() == QImage::Format_ARGB32 ? picture : picture.convertToFormat(QImage::Format_ARGB32);
+    QImage out(size, QImage::Format_ARGB32);
+    if (source.isNull() || out.isNull())
+        return {};
+    const SampleAxis columns = sampleAxis(source.width(), size.width());
+    const SampleAxis rows = sampleAxis(source.height(), size.height());
+    const quint32 count = quint32(columns.per * rows.per);
+    for (int y = 0; y < size.height(); ++y) {
+        const QRgb* from[kSamplesPerAxis];
+        for (int k = 0; k < rows.per; ++k)
+            from[k] = reinterpret_cast<const QRgb*>(source.constScanLine(rows.index[std::size_t(y) * rows.per + k]));
+        auto* to = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            // Colours weighted by their alpha, so transparent pixels lend no colour.
+            quint32 r = 0, g = 0, b = 0, a = 0;
+            const int* at = &columns.index[std::size_t(x) * columns.per];
+            for (int k = 0; k < rows.per; ++k) {
+                for (int j = 0; j < columns.per; ++j) {
+                    const QRgb p = from[k][at[j]];
+                    const quint32 alpha = qAlpha(p);
+                    r += qRed(p) * alpha;
+                    g += qGreen(p) * alpha;
+                    b += qBlue(p) * alpha;
+                    a += alpha;
+                }
+            }
+            if (a == 0) {
+                to[x] = 0;
+                continue;
+            }
+            to[x] = qRgba((r + a / 2) / a, (g + a / 2) / a, (b + a / 2) / a, (a + count / 2) / count);
+        }
+    }
+    return out;
 }
 
 QImage fittedCopy(const QImage& picture, QSize canvas)

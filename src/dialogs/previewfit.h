@@ -20,8 +20,11 @@ QSize fitted(QSize picture, QSize canvas);
 QSize toWidth(QSize picture, int width);
 
 // The whole picture resampled to size (any size of at least 1 x 1), in
-// Format_ARGB32.
+// Format_ARGB32. Each target pixel averages up to 4 x 4 samples spread over
+// the source area it covers (alpha-weighted), so the work is bounded by the
+// target's size: a 24-megapixel photo reduces about as fast as a small one.
 QImage resampled(const QImage& picture, QSize size);
+inline constexpr int kSamplesPerAxis = 4;
 
 // The picture fitted into the canvas: the picture itself (the same object)
 // when it fits, else a resampled copy of the fitted size. Null for a null picture.

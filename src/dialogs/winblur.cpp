@@ -56,6 +56,7 @@ void winBlur::Modify()
         return;
     // The full-size radius, unscaled: on a reduced copy the blur looks stronger than on the picture.
     const int radius = slRadius->value();
-    if (preview([radius](const RawBitmap& source) { return KitEffects::blur(source, radius); }))
+    const auto effect = [radius](const RawBitmap& source) { return KitEffects::blur(source, radius, kPreviewThreads); };
+    if (preview(effect))
         Canvas2->update();
 }

@@ -71,6 +71,9 @@ void winBrightContrast::Modify()
         return;
     const int brightness = sldBrightness->value();
     const int contrast = sldContrast->value();
-    if (preview([=](const RawBitmap& source) { return KitEffects::brightnessContrast(source, brightness, contrast); }))
+    const auto effect = [=](const RawBitmap& source) {
+        return KitEffects::brightnessContrast(source, brightness, contrast, kPreviewThreads);
+    };
+    if (preview(effect))
         Canvas2->update();
 }

@@ -72,7 +72,10 @@ void winGainBias::Modify()
         return;
     const int gain = gainSlider->value();
     const int bias = biasSlider->value();
-    if (!preview([=](const RawBitmap& source) { return KitEffects::gainBias(source, gain, bias); }))
+    const auto effect = [=](const RawBitmap& source) {
+        return KitEffects::gainBias(source, gain, bias, kPreviewThreads);
+    };
+    if (!preview(effect))
         return;
     writeValues();
     // At once, so the right-hand picture follows a dragged thumb.

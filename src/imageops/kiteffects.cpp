@@ -25,23 +25,29 @@ float single(qint64 value, double divisor)
     return static_cast<float>(double(value) / divisor);
 }
 
-RawBitmapPtr blur(const RawBitmap& source, double radius)
+RawBitmapPtr blur(const RawBitmap& source, double radius, int threads)
 {
-    return GaussianBlurEffectRaw(truncated(radius)).Apply(source);
+    GaussianBlurEffectRaw effect(truncated(radius));
+    effect.Threads = threads;
+    return effect.Apply(source);
 }
 
-RawBitmapPtr brightnessContrast(const RawBitmap& source, qint64 brightness, qint64 contrast)
+RawBitmapPtr brightnessContrast(const RawBitmap& source, qint64 brightness, qint64 contrast, int threads)
 {
-    const BrightnessEffectRaw brightnessEffect;
-    const ContrastEffectRaw contrastEffect;
+    BrightnessEffectRaw brightnessEffect;
+    brightnessEffect.Threads = threads;
+    ContrastEffectRaw contrastEffect;
+    contrastEffect.Threads = threads;
     RawBitmapPtr result = brightnessEffect.Apply(source, single(brightness, 1000.0));
     contrastEffect.ApplyInPlace(*result, single(contrast, 1000.0));
     return result;
 }
 
-RawBitmapPtr gainBias(const RawBitmap& source, qint64 gain, qint64 bias)
+RawBitmapPtr gainBias(const RawBitmap& source, qint64 gain, qint64 bias, int threads)
 {
-    return GainEffectRaw(single(gain, 100.0), single(bias, 100.0)).Apply(source);
+    GainEffectRaw effect(single(gain, 100.0), single(bias, 100.0));
+    effect.Threads = threads;
+    return effect.Apply(source);
 }
 
 } // namespace KitEffects

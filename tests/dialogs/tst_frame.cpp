@@ -55,7 +55,8 @@ private slots:
             if (c.centredOverMainWindow) {
                 // Within the frame's margins, which the window gets only as it shows.
                 const QPoint off = d->frameGeometry().center() - w->frameGeometry().center();
-                QVERIFY2(qAbs(off.x()) <= 2 && qAbs(off.y()) <= 2, qPrintable(QStringLiteral("%1, %2").arg(off.x()).arg(off.y())));
+                QVERIFY2(qAbs(off.x()) <= 2 && qAbs(off.y()) <= 2,
+                         qPrintable(QStringLiteral("%1, %2").arg(off.x()).arg(off.y())));
             }
             // Opening worked on this dialog: there is no second one.
             int sameClass = 0;

@@ -148,6 +148,39 @@ private slots:
         QCOMPARE(PreviewFit::toWidth(picture, 300), copy);
     }
 
+    void reducedCopyAverages_data()
+    {
+        QTest::addColumn<QImage>("picture");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QRgb>("pixel");
+        QTest::newRow("one colour stays exact") << TestSupport::filled(6000, 4000, qRgb(13, 200, 77)) << QSize(320, 213)
+                                                << qRgb(13, 200, 77);
+        QImage checker(8, 8, QImage::Format_ARGB32);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                checker.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+        QTest::newRow("checker to grey") << checker << QSize(2, 2) << qRgb(128, 128, 128);
+        QImage half(8, 8, QImage::Format_ARGB32);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                half.setPixel(x, y, x < 4 ? qRgba(255, 0, 0, 255) : qRgba(0, 255, 0, 0));
+        QTest::newRow("transparent lends no colour") << half << QSize(1, 1) << qRgba(255, 0, 0, 128);
+    }
+
+    // Each pixel of a reduced copy averages the picture under it.
+    void reducedCopyAverages()
+    {
+        QFETCH(QImage, picture);
+        QFETCH(QSize, size);
+        QFETCH(QRgb, pixel);
+        const QImage copy = PreviewFit::resampled(picture, size);
+        QCOMPARE(copy.size(), size);
+        QCOMPARE(copy.format(), QImage::Format_ARGB32);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                QCOMPARE(copy.pixel(x, y), pixel);
+    }
+
     void previewEqualsCommand_data()
     {
         QTest::addColumn<QString>("dialog");

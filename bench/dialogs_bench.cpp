@@ -1,0 +1,280 @@
+// The before-and-after dialogs on a 24-megapixel document (6000 x 4000) and
+// a 1-megapixel one of the same shape, offscreen: one slider step (the
+// dialog's own handler and Modify on its reduced copy, and the repaint it
+// asks for), the preview's set-up at opening, and beside them the full-size
+// menu command at the same settings.
+//
+//   build-bench/bin/dialogs_bench
+//   build-bench/bin/dialogs_bench --benchmark_filter=Blur
+//
+// Targets: a slider step at most 5 ms at the worst settings (blur radius
+// 100), and the same for both documents within 1.2x (no full-size work per
+// step); the reduced copy and first preview at opening at most 10 ms.
+#include "app/startup.h"
+#include "app/winimageviewer.h"
+#include "app/zelvinocr.h"
+#include "dialogs/previewcanvas.h"
+#include "dialogs/previewfit.h"
+#include "dialogs/winblur.h"
+#include "dialogs/winbrightcontrast.h"
+#include "dialogs/wingainbias.h"
+#include "imageops/kiteffects.h"
+#include "imageops/parameterdialogs.h"
+#include "platform/magicksetup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QSlider>
+#include "benchsupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <thread>
+
+namespace {
+
+// 1224 x 816: one megapixel, the 3 : 2 shape of the large one, so both
+// reduce to the same preview size.
+constexpr int kSmallWidth = 1224;
+constexpr int kSmallHeight = 816;
+
+struct Documents {
+    QImage large;
+    QImage small;
+};
+
+const Documents& documents()
+{
+    static const Documents* d = [] {
+        auto* made = new Documents;
+        made->large = BenchSupport::photoLikePicture();
+        made->small = made->large.scaled(kSmallWidth, kSmallHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return made;
+    }();
+    return *d;
+}
+
+const QImage& document(const benchmark::State& state)
+{
+    return state.range(0) == 24 ? documents().large : documents().small;
+}
+
+winImageViewer& mainWindow()
+{
+    return *winImageViewer::instance();
+}
+
+// Each dialog with the slider that steps and the two values it steps between.
+struct Blur {
+    using Dialog = winBlur;
+    static QSlider* slider(Dialog* d) { return d->slRadius; }
+    static constexpr int kFrom = 99, kTo = 100; // the worst settings
+    static constexpr const char* kItem = "ImageBlur";
+    static void settings(winImageViewer& w) { w.radius = 100; }
+    static RawBitmapPtr effect(const winImageViewer& w, const RawBitmap& s) { return KitEffects::blur(s, w.radius); }
+};
+struct Brightness {
+    using Dialog = winBrightContrast;
+    static QSlider* slider(Dialog* d) { return d->sldBrightness; }
+    static constexpr int kFrom = 120, kTo = 121;
+    static constexpr const char* kItem = "ImageBrightnessandContrast";
+    static void settings(winImageViewer& w)
+    {
+        w.BrightnessValue = 121;
+        w.ContrastValue = 0;
+    }
+    static RawBitmapPtr effect(const winImageViewer& w, const RawBitmap& s)
+    {
+        return KitEffects::brightnessContrast(s, w.BrightnessValue, w.ContrastValue);
+    }
+};
+struct Contrast {
+    using Dialog = winBrightContrast;
+    static QSlider* slider(Dialog* d) { return d->sldContrast; }
+    static constexpr int kFrom = -200, kTo = -201;
+    static constexpr const char* kItem = "ImageBrightnessandContrast";
+    static void settings(winImageViewer& w)
+    {
+        w.BrightnessValue = 0;
+        w.ContrastValue = -201;
+    }
+    static RawBitmapPtr effect(const winImageViewer& w, const RawBitmap& s)
+    {
+        return KitEffects::brightnessContrast(s, w.BrightnessValue, w.ContrastValue);
+    }
+};
+struct Gain {
+    using Dialog = winGainBias;
+    static QSlider* slider(Dialog* d) { return d->gainSlider; }
+    static constexpr int kFrom = 73, kTo = 74;
+    static constexpr const char* kItem = "ImageBiasGain";
+    static void settings(winImageViewer& w)
+    {
+        w.GainValue = 74;
+        w.BiasValue = 50;
+    }
+    static RawBitmapPtr effect(const winImageViewer& w, const RawBitmap& s)
+    {
+        return KitEffects::gainBias(s, w.GainValue, w.BiasValue);
+    }
+};
+
+// The dialog opened on the document as its command opens it, but shown
+// without a modal loop so the benchmark keeps the thread.
+template <class D>
+typename D::Dialog* opened(const QImage& picture)
+{
+    mainWindow().mypict = picture;
+    auto* dialog = D::Dialog::instance();
+    dialog->Event_Opening();
+    dialog->show();
+    QApplication::processEvents();
+    return dialog;
+}
+
+template <class D>
+void Step(benchmark::State& state)
+{
+    auto* dialog = opened<D>(document(state));
+    QSlider* slider = D::slider(dialog);
+    bool up = true;
+    for (auto _ : state) {
+        slider->setValue(up ? D::kTo : D::kFrom);
+        up = !up;
+        benchmark::DoNotOptimize(dialog->Canvas2->picture().constBits());
+    }
+    state.counters["preview_px"] = dialog->Canvas2->picture().width() * dialog->Canvas2->picture().height();
+    delete dialog;
+}
+
+// The opening's preview work: the reduced copy, its bitmap and the first Modify.
+template <class D>
+void Opening(benchmark::State& state)
+{
+    auto* dialog = opened<D>(document(state));
+    const QImage& picture = document(state);
+    for (auto _ : state) {
+        dialog->SetPicture(picture);
+        benchmark::DoNotOptimize(dialog->Canvas2->picture().constBits());
+    }
+    delete dialog;
+}
+
+// The whole menu command on the full-size document at the step's settings,
+// the dialog answered OK at once.
+template <class D>
+void Command(benchmark::State& state)
+{
+    winImageViewer& w = mainWindow();
+    w.mypict = document(state);
+    w.recordPictureSize();
+    w.ImageIsLoaded();
+    setParameterDialogObserver([](winImageViewer& window, ParameterDialog) {
+        D::settings(window);
+        window.ModalResult = 1;
+    });
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.mypict = document(state);
+        w.UndoMypict = QImage();
+        state.ResumeTiming();
+        w.menuItem(QString::fromLatin1(D::kItem))->trigger();
+        benchmark::DoNotOptimize(w.mypict.constBits());
+    }
+    setParameterDialogObserver({});
+}
+
+// The command's pixel work alone: the full-size picture into a bitmap, the
+// effect on every core, and back into a picture.
+template <class D>
+void Effect(benchmark::State& state)
+{
+    winImageViewer& w = mainWindow();
+    D::settings(w);
+    for (auto _ : state) {
+        const RawBitmapPtr source = RawBitmapConverter::FromPicture(document(state));
+        QImage out = RawBitmapConverter::ToPicture(D::effect(w, *source));
+        benchmark::DoNotOptimize(out.constBits());
+    }
+}
+
+void Fit(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QImage copy = PreviewFit::fittedCopy(document(state), QSize(320, 283));
+        benchmark::DoNotOptimize(copy.constBits());
+    }
+}
+
+// Medians of five repetitions: one run on a shared machine says little.
+#define DIALOG_BENCH(fn)                                                                                    \
+    BENCHMARK(fn)->Arg(24)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3)->Repetitions(5) \
+        ->ReportAggregatesOnly(true)
+
+DIALOG_BENCH(Step<Blur>)->Name("Step_Blur");
+DIALOG_BENCH(Step<Brightness>)->Name("Step_Brightness");
+DIALOG_BENCH(Step<Contrast>)->Name("Step_Contrast");
+DIALOG_BENCH(Step<Gain>)->Name("Step_Gain");
+DIALOG_BENCH(Opening<Blur>)->Name("Opening_Blur");
+DIALOG_BENCH(Opening<Brightness>)->Name("Opening_BrightContrast");
+DIALOG_BENCH(Opening<Gain>)->Name("Opening_Gain");
+DIALOG_BENCH(Fit)->Name("Fit");
+DIALOG_BENCH(Effect<Blur>)->Name("Effect_Blur");
+DIALOG_BENCH(Effect<Brightness>)->Name("Effect_Brightness");
+DIALOG_BENCH(Effect<Contrast>)->Name("Effect_Contrast");
+DIALOG_BENCH(Effect<Gain>)->Name("Effect_Gain");
+DIALOG_BENCH(Command<Blur>)->Name("Command_Blur");
+DIALOG_BENCH(Command<Brightness>)->Name("Command_Brightness");
+DIALOG_BENCH(Command<Contrast>)->Name("Command_Contrast");
+DIALOG_BENCH(Command<Gain>)->Name("Command_Gain");
+
+void printComparison(const std::map<std::string, double>& m)
+{
+    auto at = [&m](const std::string& name, int megapixels) {
+        return BenchSupport::find(m, name + "/" + std::to_string(megapixels));
+    };
+    std::printf("\n%u hardware threads, load average %s (medians of five)\n", std::thread::hardware_concurrency(),
+                BenchSupport::loadAverage().c_str());
+    std::printf("%-11s %10s %9s %7s %14s %17s %14s %14s\n", "step", "24 MP ms", "1 MP ms", "24 / 1", "<= 5 ms, 1.2x",
+                "opening 24 MP ms", "24 MP effect", "24 MP command");
+    const std::pair<const char*, const char*> rows[] = {
+        {"Blur", "Blur"}, {"Brightness", "BrightContrast"}, {"Contrast", "BrightContrast"}, {"Gain", "Gain"}};
+    for (const auto& [step, opening] : rows) {
+        const double large = at(std::string("Step_") + step, 24), small = at(std::string("Step_") + step, 1);
+        const double open = at(std::string("Opening_") + opening, 24);
+        const double effect = at(std::string("Effect_") + step, 24);
+        const double command = at(std::string("Command_") + step, 24);
+        if (large <= 0 || small <= 0)
+            continue;
+        const double ratio = large / small;
+        const bool met = large <= 5.0 && ratio <= 1.2 && ratio >= 1 / 1.2;
+        std::printf("%-11s %10.3f %9.3f %7.2f %14s %10.2f %-6s %14.1f %14.1f\n", step, large, small, ratio,
+                    met ? "met" : "MISSED", open, open <= 10.0 ? "met" : "MISSED", effect, command);
+    }
+    const double fit = at("Fit", 24);
+    if (fit > 0)
+        std::printf("The reduced copy alone (24 MP to 320 x 213): %.2f ms\n", fit);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ZelvinOCR app(argc, argv);
+    Startup::_EarlyStartup(app, argv[0]);
+    MagickSetup::initialise();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    BenchSupport::RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printComparison(reporter.millis);
+    benchmark::Shutdown();
+    delete SharedInstance<winImageViewer>::existing();
+    return 0;
+}
