@@ -22,6 +22,7 @@ void winBlur::CreateControls()
     GroupBox1 = groupBox(this, "GroupBox1", QStringLiteral("Gaussian Blur"), {10, 305, 486, 103}, 0, true);
     slRadius = slider(GroupBox1, "slRadius", {113, 356, 360, 23}, {0, 100, 30, 1, 20, true, true});
     lblRadius = label(GroupBox1, "lblRadius", QStringLiteral("Radius:"), {53, 356, 48, 20}, 0, true);
+    widenToText(lblRadius);
     createCanvases({10, 10, 320, 283}, {335, 10, 320, 283});
     btnOK = okButton(this, {587, 379, 60, 29});
     btnCancel = cancelButton(this, {515, 379, 60, 29});

@@ -24,8 +24,10 @@ void winBrightContrast::CreateControls()
     // Neither slider scrolls live nor is a tab stop.
     sldBrightness = slider(GroupBox1, "sldBrightness", {115, 341, 294, 16}, {-500, 500, 0, 1, 100, false, false});
     lblBrightness = label(GroupBox1, "lblBrightness", QStringLiteral("Brightness:"), {22, 330, 72, 20}, 12, true);
+    widenToText(lblBrightness);
     sldContrast = slider(GroupBox1, "sldContrast", {115, 384, 294, 16}, {-600, 600, 0, 1, 100, false, false});
     lblContrast = label(GroupBox1, "lblContrast", QStringLiteral("Contrast:"), {22, 373, 72, 20}, 0, true);
+    widenToText(lblContrast);
     createCanvases({10, 10, 300, 283}, {321, 10, 300, 283});
     btnCancel = cancelButton(this, {479, 375, 60, 29});
     btnOK = okButton(this, {551, 375, 60, 29});

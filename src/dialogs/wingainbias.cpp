@@ -26,7 +26,9 @@ void winGainBias::CreateControls()
     gainSlider = slider(StaticText1, "gainSlider", {69, 349, 501, 17}, {0, 100, 50, 1, 20, true, true});
     biasSlider = slider(StaticText1, "biasSlider", {69, 387, 501, 16}, {0, 100, 50, 1, 20, true, true});
     lblGain = label(StaticText1, "lblGain", QStringLiteral("Gain"), {32, 342, 36, 20}, 12, true);
+    widenToText(lblGain);
     lblBias = label(StaticText1, "lblBias", QStringLiteral("Bias"), {32, 378, 36, 20}, 12, true);
+    widenToText(lblBias);
     createCanvases({10, 10, 295, 275}, {308, 10, 295, 275});
     btnOK = okButton(this, {543, 434, 60, 29});
     btnCancel = cancelButton(this, {471, 434, 60, 29});

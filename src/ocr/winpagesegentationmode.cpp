@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include <algorithm>
 
 winPageSegentationMode::winPageSegentationMode(winImageViewer* main)
     : m_main(main)
@@ -28,8 +27,7 @@ void winPageSegentationMode::CreateControls()
 {
     Label1 = FormControls::label(this, "Label1", QStringLiteral("Choose a Page Segmentation Mode"), {20, 12, 234, 20},
                                  12, true);
-    // The given width fits the original system font; ours may need more.
-    Label1->resize(std::max(Label1->width(), Label1->sizeHint().width()), Label1->height());
+    FormControls::widenToText(Label1);
 
     pumSegmentation = new QComboBox(this);
     pumSegmentation->setObjectName(QStringLiteral("pumSegmentation"));

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <algorithm>
+
 namespace FormControls {
 
 QFont font(int size, bool bold)
@@ -50,6 +52,11 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, const QRec
     palette.setColor(QPalette::WindowText, color);
     l->setPalette(palette);
     return l;
+}
+
+void widenToText(QWidget* control)
+{
+    control->resize(std::max(control->width(), control->sizeHint().width()), control->height());
 }
 
 QGroupBox* groupBox(QWidget* parent, const char* name, const QString& caption, const QRect& windowRect,

@@ -30,6 +30,10 @@ void place(QWidget* control, const QRect& windowRect);
 QLabel* label(QWidget* parent, const char* name, const QString& text, const QRect& windowRect, int fontSize,
               bool bold, const QColor& color = Qt::black);
 
+// Widens a one-line control to its text where our font needs more room than
+// the form gave (the forms were measured with another system font); never narrows.
+void widenToText(QWidget* control);
+
 QGroupBox* groupBox(QWidget* parent, const char* name, const QString& caption, const QRect& windowRect,
                     int fontSize, bool bold);
 

@@ -86,8 +86,16 @@ private slots:
                 auto* label = d->findChild<QLabel*>(QString::fromLatin1(l.name));
                 QVERIFY2(label, l.name);
                 QCOMPARE(label->text(), QString::fromLatin1(l.text));
-                QCOMPARE(inWindow(label), l.rect);
                 QVERIFY(label->font().bold());
+                // At the form's place; wider only where our font needs it to show the whole
+                // text, and still clear of the sliders on its right.
+                const QRect placed = inWindow(label);
+                QCOMPARE(placed.topLeft(), l.rect.topLeft());
+                QCOMPARE(placed.height(), l.rect.height());
+                QVERIFY(placed.width() >= l.rect.width());
+                QVERIFY(placed.width() >= label->sizeHint().width());
+                for (const SliderCase& s : c.sliders)
+                    QVERIFY(placed.right() < s.rect.left());
             }
             QCOMPARE(inWindow(d->Canvas1), c.canvas1);
             QCOMPARE(inWindow(d->Canvas2), c.canvas2);
