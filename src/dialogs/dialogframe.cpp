@@ -23,13 +23,7 @@ winImageViewer& DialogFrame::mainWindow()
 void DialogFrame::ShowModal()
 {
     mainWindow().ModalResult = 0;
-    try {
-        Event_Opening();
-    } catch (...) {
-        // A dialog that could not open is gone, so the next command builds a fresh one.
-        delete this;
-        throw;
-    }
+    Event_Opening();
     placeOnOpening();
     int result = 0;
     showModal(result);
