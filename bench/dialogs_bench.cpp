@@ -252,7 +252,7 @@ void printComparison(const std::map<std::string, double>& m)
         const double ratio = large / small;
         const bool met = large <= 5.0 && ratio <= 1.2 && ratio >= 1 / 1.2;
         std::printf("%-11s %10.3f %9.3f %7.2f %14s %10.2f %-6s %14.1f %14.1f\n", step, large, small, ratio,
-                    met ? "met" : "MISSED", open, open <= 10.0 ? "met" : "MISSED", effect, command);
+                    met ? "met" : "MISSED", open, open < 0 ? "" : open <= 10.0 ? "met" : "MISSED", effect, command);
     }
     const double fit = at("Fit", 24);
     if (fit > 0)
