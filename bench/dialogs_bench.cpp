@@ -268,13 +268,7 @@ int main(int argc, char** argv)
     ZelvinOCR app(argc, argv);
     Startup::_EarlyStartup(app, argv[0]);
     MagickSetup::initialise();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    BenchSupport::RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    printComparison(reporter.millis);
-    benchmark::Shutdown();
+    const int code = BenchSupport::runRecorded(argc, argv, printComparison);
     delete SharedInstance<winImageViewer>::existing();
-    return 0;
+    return code;
 }

@@ -388,13 +388,7 @@ int main(int argc, char** argv)
             && MagickBridge::toQImage(DirectCache::fromQImage(small)) == small;
         std::printf("Direct pixel-cache transfer %s the bridge's pixels\n", same ? "matches" : "DOES NOT MATCH");
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    BenchSupport::RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    printComparison(reporter.millis);
-    benchmark::Shutdown();
+    const int code = BenchSupport::runRecorded(argc, argv, printComparison);
     delete SharedInstance<winImageViewer>::existing();
-    return 0;
+    return code;
 }

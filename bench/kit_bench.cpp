@@ -316,13 +316,6 @@ void printComparison(const std::map<std::string, double>& m)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     std::printf("Load average at the start: %s\n", BenchSupport::loadAverage().c_str());
-    BenchSupport::RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    printComparison(reporter.millis);
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runRecorded(argc, argv, printComparison);
 }

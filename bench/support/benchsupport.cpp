@@ -96,6 +96,18 @@ void RecordingReporter::ReportRuns(const std::vector<Run>& runs)
     ConsoleReporter::ReportRuns(runs);
 }
 
+int runRecorded(int& argc, char** argv, const std::function<void(const std::map<std::string, double>&)>& summary)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    summary(reporter.millis);
+    benchmark::Shutdown();
+    return 0;
+}
+
 double find(const std::map<std::string, double>& m, const std::string& prefix)
 {
     for (const auto& [name, ms] : m)

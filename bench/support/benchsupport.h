@@ -2,6 +2,7 @@
 #include <QImage>
 #include <QString>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,6 +38,11 @@ public:
     std::map<std::string, double> millis;
     void ReportRuns(const std::vector<Run>& runs) override;
 };
+
+// Runs the benchmarks the command line selects, recorded, then hands their
+// times to summary (the comparison table). Returns the program's exit code:
+// 1 for arguments it does not know.
+int runRecorded(int& argc, char** argv, const std::function<void(const std::map<std::string, double>&)>& summary);
 
 // The time of the benchmark named prefix (with or without its arguments); -1 when absent.
 double find(const std::map<std::string, double>& m, const std::string& prefix);

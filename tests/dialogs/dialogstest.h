@@ -20,16 +20,7 @@ namespace DialogsTest {
 // An opaque picture whose every pixel differs from its neighbours.
 inline QImage photo(int w, int h)
 {
-    QImage picture(w, h, QImage::Format_ARGB32);
-    quint32 seed = 11;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            picture.setPixel(x, y, qRgb((x * 7 + (seed >> 26)) % 256, (y * 5 + (seed >> 27)) % 256,
-                                        ((x + y) * 3 + (seed >> 25)) % 256));
-        }
-    }
-    return picture;
+    return TestSupport::pattern(w, h);
 }
 
 inline bool samePixels(const QImage& a, const QImage& b)

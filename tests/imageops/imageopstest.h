@@ -16,21 +16,8 @@
 
 namespace ImageOpsTest {
 
-// An opaque picture whose every pixel differs from its neighbours.
-inline QImage pattern(int w, int h)
-{
-    QImage picture(w, h, QImage::Format_ARGB32);
-    quint32 seed = 7;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            picture.setPixel(x, y, qRgb((x * 37 + (seed >> 27)) % 256, (y * 53 + (seed >> 25)) % 256, (x * y + (seed >> 28)) % 256));
-        }
-    }
-    return picture;
-}
-
 using TestSupport::filled;
+using TestSupport::pattern;
 
 // A fresh main window with this picture as its document, at zoom 1.0.
 inline winImageViewer* windowWith(const QImage& picture)

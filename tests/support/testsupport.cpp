@@ -55,6 +55,20 @@ QImage coordinatePicture(int width, int height)
     return picture;
 }
 
+QImage pattern(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_ARGB32);
+    quint32 seed = 7;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            picture.setPixel(x, y, qRgb((x * 37 + (seed >> 27)) % 256, (y * 53 + (seed >> 25)) % 256,
+                                        (x * y + (seed >> 28)) % 256));
+        }
+    }
+    return picture;
+}
+
 QByteArray encoded(const QImage& picture, const char* format, int quality)
 {
     QByteArray bytes;

@@ -28,6 +28,9 @@ winImageViewer* windowWith(const QImage& picture);
 QImage filled(int width, int height, QRgb color = qRgb(255, 255, 255));
 // Each pixel tells where it is: red and green the column, blue the row.
 QImage coordinatePicture(int width, int height);
+// An opaque picture whose every pixel differs from its neighbours, as in a
+// photo: effects and filters change nearly every pixel of it.
+QImage pattern(int width, int height);
 
 // The picture encoded in memory as a file of that format would hold it.
 QByteArray encoded(const QImage& picture, const char* format, int quality = -1);
