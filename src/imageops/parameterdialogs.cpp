@@ -4,6 +4,9 @@
 #include "dialogs/winblur.h"
 #include "dialogs/winbrightcontrast.h"
 #include "dialogs/wingainbias.h"
+#include "dialogs/winposterize.h"
+#include "dialogs/winawb.h"
+#include "dialogs/wincolorpencil.h"
 
 namespace {
 
@@ -31,9 +34,9 @@ void showWinConvolutionFilter(winImageViewer&) {}
 void showWinSepia(winImageViewer&) {}
 void showWinMatrix(winImageViewer&) {}
 void showWinHistogram(winImageViewer&) {}
-void showWinPosterize(winImageViewer&) {}
-void showWinAWB(winImageViewer&) {}
-void showWinColorPencil(winImageViewer&) {}
+void showWinPosterize(winImageViewer&) { winPosterize::instance()->ShowModal(); }
+void showWinAWB(winImageViewer&) { winAWB::instance()->ShowModal(); }
+void showWinColorPencil(winImageViewer&) { winColorPencil::instance()->ShowModal(); }
 
 } // namespace
 

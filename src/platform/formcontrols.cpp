@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 
@@ -104,6 +105,19 @@ QPushButton* okButton(QWidget* parent, const QRect& windowRect)
 QPushButton* cancelButton(QWidget* parent, const QRect& windowRect)
 {
     return button(parent, "btnCancel", QStringLiteral("Cancel"), windowRect, QColor(0xFF, 0x80, 0x80));
+}
+
+QLineEdit* textField(QWidget* parent, const char* name, const QString& text, const QRect& windowRect, bool readOnly)
+{
+    auto* field = named(new QLineEdit(text, parent), name, windowRect);
+    field->setFont(font(12, true));
+    field->setAlignment(Qt::AlignCenter);
+    field->setReadOnly(readOnly);
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    field->setPalette(palette);
+    return field;
 }
 
 } // namespace FormControls

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QGroupBox;
+class QLineEdit;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -63,5 +64,10 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, c
 // The OK (light green) and Cancel (light red) buttons of every parameter dialog.
 QPushButton* okButton(QWidget* parent, const QRect& windowRect);
 QPushButton* cancelButton(QWidget* parent, const QRect& windowRect);
+
+// A one-line text field: bold 12-pixel black text, centred, on white. A
+// read-only one is a read-out that only the dialog's code writes; it still
+// takes the focus by Tab and click.
+QLineEdit* textField(QWidget* parent, const char* name, const QString& text, const QRect& windowRect, bool readOnly);
 
 } // namespace FormControls
