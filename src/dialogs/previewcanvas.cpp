@@ -14,5 +14,5 @@ void PreviewCanvas::paintEvent(QPaintEvent*)
     if (m_picture->isNull())
         return;
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), *m_picture);
+    painter.drawImage(m_origin, *m_picture);
 }

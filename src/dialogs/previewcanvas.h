@@ -14,10 +14,13 @@ public:
 
     // What the canvas draws now (a null picture: nothing).
     const QImage& picture() const { return *m_picture; }
+    // Where the picture's top-left corner goes; (0, 0) unless set.
+    void setOrigin(QPoint origin) { m_origin = origin; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     const QImage* m_picture;
+    QPoint m_origin;
 };

@@ -7,6 +7,7 @@
 #include "dialogs/winposterize.h"
 #include "dialogs/winawb.h"
 #include "dialogs/wincolorpencil.h"
+#include "dialogs/winhistogram.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ void showWinOilPaint(winImageViewer&) {}
 void showWinConvolutionFilter(winImageViewer&) {}
 void showWinSepia(winImageViewer&) {}
 void showWinMatrix(winImageViewer&) {}
-void showWinHistogram(winImageViewer&) {}
+void showWinHistogram(winImageViewer&) { winHistogram::instance()->ShowModal(); }
 void showWinPosterize(winImageViewer&) { winPosterize::instance()->ShowModal(); }
 void showWinAWB(winImageViewer&) { winAWB::instance()->ShowModal(); }
 void showWinColorPencil(winImageViewer&) { winColorPencil::instance()->ShowModal(); }

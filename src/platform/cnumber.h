@@ -13,4 +13,11 @@ inline QString text(int value) { return text(static_cast<qint64>(value)); }
 double toDouble(const QString& text, bool* ok = nullptr);
 qint64 toInt(const QString& text, bool* ok = nullptr);
 
+// The number at the start of a text, as the old framework's Val read it:
+// leading blanks skipped, then an optional sign, digits with an optional
+// fraction and exponent; whatever follows is ignored. 0 when no number
+// starts the text. "12.7x" gives 12.7, "-5" gives -5, "1e3" gives 1000,
+// "abc" and "" give 0.
+double leadingValue(const QString& text);
+
 } // namespace cnum

@@ -1,6 +1,8 @@
 #include "platform/formcontrols.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -118,6 +120,23 @@ QLineEdit* textField(QWidget* parent, const char* name, const QString& text, con
     palette.setColor(QPalette::Text, Qt::black);
     field->setPalette(palette);
     return field;
+}
+
+QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, const QRect& windowRect, bool checked)
+{
+    auto* box = named(new QCheckBox(caption, parent), name, windowRect);
+    box->setFont(font(12, true));
+    box->setChecked(checked);
+    return box;
+}
+
+QComboBox* popupMenu(QWidget* parent, const char* name, const QStringList& rows, const QRect& windowRect)
+{
+    auto* popup = named(new QComboBox(parent), name, windowRect);
+    popup->setFont(font(12, true));
+    popup->addItems(rows);
+    popup->setCurrentIndex(rows.isEmpty() ? -1 : 0);
+    return popup;
 }
 
 } // namespace FormControls

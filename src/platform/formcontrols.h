@@ -3,7 +3,10 @@
 #include <QFont>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
+class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QLabel;
@@ -69,5 +72,13 @@ QPushButton* cancelButton(QWidget* parent, const QRect& windowRect);
 // read-only one is a read-out that only the dialog's code writes; it still
 // takes the focus by Tab and click.
 QLineEdit* textField(QWidget* parent, const char* name, const QString& text, const QRect& windowRect, bool readOnly);
+
+// A check box with a bold 12-pixel caption, ticked or not at the start.
+// Connect its signals after this returns.
+QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, const QRect& windowRect, bool checked);
+
+// A pop-up menu of rows in a bold 12-pixel font, on row 0 at the start.
+// Connect its signals after this returns.
+QComboBox* popupMenu(QWidget* parent, const char* name, const QStringList& rows, const QRect& windowRect);
 
 } // namespace FormControls

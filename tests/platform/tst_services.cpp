@@ -169,6 +169,36 @@ private slots:
         QCOMPARE(cnum::text(qint64(1234567)), QStringLiteral("1234567"));
     }
 
+    void leadingValue_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");
+        QTest::newRow("whole") << "12" << 12.0;
+        QTest::newRow("fraction") << "12.7" << 12.7;
+        QTest::newRow("trailing text") << "12.7x" << 12.7;
+        QTest::newRow("leading blanks") << "  42" << 42.0;
+        QTest::newRow("negative") << "-5" << -5.0;
+        QTest::newRow("exponent") << "1e3" << 1000.0;
+        QTest::newRow("exponent without digits") << "7e" << 7.0;
+        QTest::newRow("leading zero") << "012" << 12.0;
+        QTest::newRow("point at end") << "5." << 5.0;
+        QTest::newRow("letters") << "abc" << 0.0;
+        QTest::newRow("empty") << "" << 0.0;
+        QTest::newRow("sign only") << "-" << 0.0;
+        QTest::newRow("comma stops") << "2,5" << 2.0;
+    }
+
+    // Read in the C locale whatever the default locale.
+    void leadingValue()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        QLocale::setDefault(QLocale(QLocale::German));
+        const double read = cnum::leadingValue(text);
+        QLocale::setDefault(QLocale::c());
+        QCOMPARE(read, value);
+    }
+
     void errorBoundaryReportsAndCleansUp()
     {
         bool cleaned = false;
