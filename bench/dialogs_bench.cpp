@@ -18,11 +18,15 @@
 #include "dialogs/winblur.h"
 #include "dialogs/winbrightcontrast.h"
 #include "dialogs/wingainbias.h"
+#include "dialogs/histogramcontrol.h"
+#include "dialogs/winhistogram.h"
+#include "kit/toneeffects.h"
 #include "imageops/kiteffects.h"
 #include "imageops/parameterdialogs.h"
 #include "platform/magicksetup.h"
 
 #include <QAction>
+#include <QMouseEvent>
 #include <QApplication>
 #include <QSlider>
 #include "benchsupport.h"
@@ -231,6 +235,120 @@ DIALOG_BENCH(Command<Brightness>)->Name("Command_Brightness");
 DIALOG_BENCH(Command<Contrast>)->Name("Command_Contrast");
 DIALOG_BENCH(Command<Gain>)->Name("Command_Gain");
 
+// ---- Levels ----
+// Targets: one drag step (range event, level boxes, the display copy mapped,
+// a repaint asked for) at most 2 ms and within 1.2x between the documents;
+// the opening within 1.5x and OK within 1.2x of one bare full-size levels
+// pass with its conversion to a picture.
+
+winHistogram* openedLevels(const QImage& picture)
+{
+    mainWindow().mypict = picture;
+    auto* dialog = winHistogram::instance();
+    dialog->Event_Opening();
+    dialog->show();
+    QApplication::processEvents();
+    return dialog;
+}
+
+void sendMouse(QWidget* target, QEvent::Type type, QPoint at)
+{
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+// Live preview on: each step moves the input maximum by one level.
+void LevelsStep(benchmark::State& state)
+{
+    winHistogram* dialog = openedLevels(document(state));
+    HistogramControl* histo = dialog->histo;
+    const int y = histo->height() - 66;
+    sendMouse(histo, QEvent::MouseButtonPress, QPoint(265, y));
+    bool left = true;
+    for (auto _ : state) {
+        sendMouse(histo, QEvent::MouseMove, QPoint(left ? 215 : 216, y));
+        left = !left;
+        benchmark::DoNotOptimize(dialog->displayed().constBits());
+    }
+    sendMouse(histo, QEvent::MouseButtonRelease, QPoint(216, y));
+    delete dialog;
+}
+
+void LevelsOpening(benchmark::State& state)
+{
+    mainWindow().mypict = document(state);
+    for (auto _ : state) {
+        auto* dialog = winHistogram::instance();
+        dialog->Event_Opening();
+        benchmark::DoNotOptimize(dialog->displayed().constBits());
+        state.PauseTiming();
+        delete dialog;
+        state.ResumeTiming();
+    }
+}
+
+void LevelsOK(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        winHistogram* dialog = openedLevels(document(state));
+        state.ResumeTiming();
+        dialog->btnOK_Pressed();
+        benchmark::DoNotOptimize(mainWindow().HistoResult.constBits());
+        state.PauseTiming();
+        delete dialog;
+        state.ResumeTiming();
+    }
+}
+
+// The reference: one full-size levels pass and its conversion to a picture.
+void LevelsPass(benchmark::State& state)
+{
+    const RawBitmapPtr source = RawBitmapConverter::FromPicture(document(state));
+    LevelsEffectRaw levels;
+    levels.InRangeRed()->Maximum = 200;
+    for (auto _ : state) {
+        QImage out = RawBitmapConverter::ToPicture(levels.Apply(*source), false);
+        benchmark::DoNotOptimize(out.constBits());
+    }
+}
+
+void LevelsHistograms(benchmark::State& state)
+{
+    const RawBitmapPtr source = RawBitmapConverter::FromPicture(document(state));
+    for (auto _ : state) {
+        LevelsEffectRaw levels;
+        levels.CreateHistograms(*source);
+        benchmark::DoNotOptimize(levels.RGBHistogram().get());
+    }
+}
+
+DIALOG_BENCH(LevelsStep)->Name("Levels_Step");
+DIALOG_BENCH(LevelsOpening)->Name("Levels_Opening");
+DIALOG_BENCH(LevelsOK)->Name("Levels_OK");
+DIALOG_BENCH(LevelsPass)->Name("Levels_Pass");
+DIALOG_BENCH(LevelsHistograms)->Name("Levels_Histograms");
+
+void printLevels(const std::map<std::string, double>& m)
+{
+    auto at = [&m](const std::string& name, int megapixels) {
+        return BenchSupport::find(m, name + "/" + std::to_string(megapixels));
+    };
+    const double large = at("Levels_Step", 24), small = at("Levels_Step", 1);
+    const double pass = at("Levels_Pass", 24), open = at("Levels_Opening", 24), ok = at("Levels_OK", 24);
+    if (large > 0 && small > 0) {
+        const double ratio = large / small;
+        std::printf("Levels drag step: 24 MP %.3f ms, 1 MP %.3f ms, 24 / 1 %.2f: %s (<= 2 ms, 1.2x)\n", large, small,
+                    ratio, large <= 2.0 && ratio <= 1.2 && ratio >= 1 / 1.2 ? "met" : "MISSED");
+    }
+    if (pass > 0 && open > 0 && ok > 0)
+        std::printf("Levels 24 MP: pass %.1f ms, histograms %.1f ms, opening %.1f ms (%.2fx: %s, <= 1.5x), "
+                    "OK %.1f ms (%.2fx: %s, <= 1.2x)\n",
+                    pass, at("Levels_Histograms", 24), open, open / pass, open <= 1.5 * pass ? "met" : "MISSED", ok,
+                    ok / pass, ok <= 1.2 * pass ? "met" : "MISSED");
+}
+
 void printComparison(const std::map<std::string, double>& m)
 {
     auto at = [&m](const std::string& name, int megapixels) {
@@ -268,7 +386,10 @@ int main(int argc, char** argv)
     ZelvinOCR app(argc, argv);
     Startup::_EarlyStartup(app, argv[0]);
     MagickSetup::initialise();
-    const int code = BenchSupport::runRecorded(argc, argv, printComparison);
+    const int code = BenchSupport::runRecorded(argc, argv, [](const std::map<std::string, double>& m) {
+        printComparison(m);
+        printLevels(m);
+    });
     delete SharedInstance<winImageViewer>::existing();
     return code;
 }
