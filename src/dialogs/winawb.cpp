@@ -27,10 +27,12 @@ void winAWB::CreateControls()
     txtGamma = textField(grbLevels, "txtGamma", QStringLiteral("2.2"), {708, 46, 53, 22}, true);
     lblGamma = label(grbLevels, "lblGamma", QStringLiteral("Gamma:"), {19, 46, 109, 20}, 12, true);
     lblGamma->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    widenLeftToText(lblGamma);
     sldBrightnessOffset = slider(grbLevels, "sldBrightnessOffset", {140, 88, 548, 30}, {0, 200, 110, 1, 20, true, true});
     lblBrightnessOffset = label(grbLevels, "lblBrightnessOffset", QStringLiteral("Brightness Offset:"),
                                 {19, 88, 109, 20}, 12, true);
     lblBrightnessOffset->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    widenLeftToText(lblBrightnessOffset);
     txtBrightnessOffset = textField(grbLevels, "txtBrightnessOffset", QStringLiteral("10"), {708, 88, 53, 22}, true);
     lblInstructions = label(this, "lblInstructions", QStringLiteral("The larger the image the longer this takes."),
                             {20, 154, 450, 20}, 12, true, Qt::red);

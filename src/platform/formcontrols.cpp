@@ -139,4 +139,13 @@ QComboBox* popupMenu(QWidget* parent, const char* name, const QStringList& rows,
     return popup;
 }
 
+void widenLeftToText(QWidget* control)
+{
+    const int missing = control->sizeHint().width() - control->width();
+    if (missing <= 0)
+        return;
+    const int left = std::max(0, control->x() - missing);
+    control->setGeometry(left, control->y(), control->width() + missing, control->height());
+}
+
 } // namespace FormControls

@@ -81,4 +81,9 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, c
 // Connect its signals after this returns.
 QComboBox* popupMenu(QWidget* parent, const char* name, const QStringList& rows, const QRect& windowRect);
 
+// The same for a right-aligned control: it grows to the left, keeping its
+// right edge, as far as its parent's left edge, and to the right only for
+// what is still missing.
+void widenLeftToText(QWidget* control);
+
 } // namespace FormControls

@@ -8,6 +8,7 @@
 #include "dialogs/winposterize.h"
 #include "platform/cnumber.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -104,6 +105,12 @@ private slots:
             QCOMPARE(d->sldBrightnessOffset->value(), 100);
             QCOMPARE(cnum::toDouble(d->txtGamma->text()), 1.0);
             QCOMPARE(d->txtBrightnessOffset->text(), QStringLiteral("0"));
+            // The right-aligned captions show their whole text and stop before their sliders.
+            for (QLabel* caption : {d->lblGamma, d->lblBrightnessOffset}) {
+                QVERIFY(caption->width() >= caption->sizeHint().width());
+                QVERIFY(caption->x() >= 0);
+                QVERIFY(caption->geometry().right() < d->sldGamma->x());
+            }
             press(d->btnOK);
         }));
         QCOMPARE(w->ModalResult, 1);
