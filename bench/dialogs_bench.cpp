@@ -20,12 +20,19 @@
 #include "dialogs/wingainbias.h"
 #include "dialogs/histogramcontrol.h"
 #include "dialogs/winhistogram.h"
+#include "dialogs/winconvolutionfilter.h"
+#include "dialogs/winmatrix.h"
+#include "dialogs/winsepia.h"
 #include "kit/toneeffects.h"
 #include "imageops/kiteffects.h"
 #include "imageops/parameterdialogs.h"
+#include "platform/magickbridge.h"
 #include "platform/magicksetup.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QPushButton>
+#include <Magick++.h>
 #include <QMouseEvent>
 #include <QApplication>
 #include <QSlider>
@@ -349,6 +356,137 @@ void printLevels(const std::map<std::string, double>& m)
                     ok / pass, ok <= 1.2 * pass ? "met" : "MISSED");
 }
 
+// The convolution and sepia dialogs step like the others; the matrix
+// dialog's Run (transfer, one full-size pass, the first paint of the
+// preview) beside the bare kit pass and GraphicsMagick's 5 x 5 convolve.
+struct Convolution {
+    using Dialog = winConvolutionFilter;
+    static QSlider* slider(Dialog* d)
+    {
+        d->cmbConvolutionType->setCurrentIndex(0); // "Smooth": the weight counts
+        return d->slSmoothWeight;
+    }
+    static constexpr int kFrom = 29, kTo = 30;
+    static constexpr const char* kItem = "ImageConvolutionFilter";
+    static void settings(winImageViewer& w)
+    {
+        w.ConvolutionType = 0;
+        w.ConvolutionSmoothWeight = 30;
+    }
+    static RawBitmapPtr effect(const winImageViewer& w, const RawBitmap& s)
+    {
+        return KitEffects::convolution(s, w.ConvolutionType, w.ConvolutionSmoothWeight);
+    }
+};
+struct Sepia {
+    using Dialog = winSepia;
+    static QSlider* slider(Dialog* d) { return d->Slider1; }
+    static constexpr int kFrom = 299, kTo = 300;
+    static constexpr const char* kItem = "ImageSepia";
+    static void settings(winImageViewer& w) { w.SepiaLevel = 300; }
+    static RawBitmapPtr effect(const winImageViewer& w, const RawBitmap& s) { return KitEffects::sepia(s, w.SepiaLevel); }
+};
+
+DIALOG_BENCH(Step<Convolution>)->Name("Step_Convolution");
+DIALOG_BENCH(Step<Sepia>)->Name("Step_Sepia");
+DIALOG_BENCH(Effect<Convolution>)->Name("Effect_Convolution");
+DIALOG_BENCH(Effect<Sepia>)->Name("Effect_Sepia");
+
+winMatrix* openedMatrix(const QImage& picture)
+{
+    mainWindow().mypict = picture;
+    auto* dialog = winMatrix::instance();
+    dialog->Event_Opening();
+    dialog->show();
+    QApplication::processEvents();
+    return dialog;
+}
+
+// Run as the user presses it, with the paint of the result it asks for.
+void MatrixRun(benchmark::State& state)
+{
+    winMatrix* dialog = openedMatrix(document(state));
+    for (auto _ : state) {
+        dialog->btnRun->click();
+        dialog->scr->repaint();
+        benchmark::DoNotOptimize(dialog->shownPicture().constBits());
+    }
+    delete dialog;
+}
+
+// The kit's pass alone with the dialog's starting kernel.
+void MatrixKitPass(benchmark::State& state)
+{
+    PictureMatrixMBS p;
+    p.SourcePicture = document(state);
+    for (quint32 y = 0; y < 5; ++y)
+        for (quint32 x = 0; x < 5; ++x)
+            p.Matrix(x, y) = 256;
+    p.Matrix(2, 1) = p.Matrix(1, 2) = p.Matrix(3, 2) = p.Matrix(2, 3) = -1;
+    p.Matrix(2, 2) = 5;
+    for (auto _ : state) {
+        p.Run();
+        benchmark::DoNotOptimize(p.DestinationPicture.constBits());
+    }
+}
+
+// GraphicsMagick's convolve with the same kernel as a full 5 x 5 matrix.
+void MagickConvolve(benchmark::State& state)
+{
+    const Magick::Image source = MagickBridge::fromQImage(document(state));
+    double kernel[25] = {};
+    kernel[7] = kernel[11] = kernel[13] = kernel[17] = -1;
+    kernel[12] = 5;
+    for (auto _ : state) {
+        Magick::Image image = source;
+        image.convolve(5, kernel);
+        benchmark::DoNotOptimize(image.getConstPixels(0, 0, 1, 1));
+    }
+}
+
+// One repaint of the preview showing a full-size result.
+void MatrixRepaint(benchmark::State& state)
+{
+    winMatrix* dialog = openedMatrix(document(state));
+    dialog->btnRun->click();
+    for (auto _ : state) {
+        dialog->scr->repaint();
+        benchmark::DoNotOptimize(dialog->shownPicture().constBits());
+    }
+    delete dialog;
+}
+
+DIALOG_BENCH(MatrixRun)->Name("Matrix_Run");
+DIALOG_BENCH(MatrixKitPass)->Name("Matrix_KitPass");
+DIALOG_BENCH(MagickConvolve)->Name("Matrix_MagickConvolve");
+DIALOG_BENCH(MatrixRepaint)->Name("Matrix_Repaint");
+
+void printMatrixComparison(const std::map<std::string, double>& m)
+{
+    auto at = [&m](const std::string& name, int megapixels) {
+        return BenchSupport::find(m, name + "/" + std::to_string(megapixels));
+    };
+    for (const char* step : {"Convolution", "Sepia"}) {
+        const double large = at(std::string("Step_") + step, 24), small = at(std::string("Step_") + step, 1);
+        if (large <= 0 || small <= 0)
+            continue;
+        const double ratio = large / small;
+        const bool met = large <= 5.0 && ratio <= 1.2 && ratio >= 1 / 1.2;
+        std::printf("%-11s %10.3f %9.3f %7.2f %14s  24 MP effect %.1f ms\n", step, large, small, ratio,
+                    met ? "met" : "MISSED", at(std::string("Effect_") + step, 24));
+    }
+    const double run = at("Matrix_Run", 24), pass = at("Matrix_KitPass", 24);
+    const double magick = at("Matrix_MagickConvolve", 24), repaint = at("Matrix_Repaint", 24);
+    if (run > 0 && pass > 0)
+        std::printf("Matrix Run %.1f ms, kit pass %.1f ms (%.2fx, <= 1.2x %s)\n", run, pass, run / pass,
+                    run / pass <= 1.2 ? "met" : "MISSED");
+    if (pass > 0 && magick > 0)
+        std::printf("GraphicsMagick convolve 5 x 5 %.1f ms: kit %.1fx faster (>= 3x %s)\n", magick, magick / pass,
+                    magick / pass >= 3 ? "met" : "MISSED");
+    if (repaint > 0)
+        std::printf("Matrix preview repaint %.3f ms (<= 2 ms %s)\n", repaint, repaint <= 2.0 ? "met" : "MISSED");
+}
+
 void printComparison(const std::map<std::string, double>& m)
 {
     auto at = [&m](const std::string& name, int megapixels) {
@@ -389,6 +527,7 @@ int main(int argc, char** argv)
     const int code = BenchSupport::runRecorded(argc, argv, [](const std::map<std::string, double>& m) {
         printComparison(m);
         printLevels(m);
+        printMatrixComparison(m);
     });
     delete SharedInstance<winImageViewer>::existing();
     return code;

@@ -109,4 +109,26 @@ QImage fittedCopy(const QImage& picture, QSize canvas)
     return resampled(picture, size);
 }
 
+QImage sampled(const QImage& picture, QSize size)
+{
+    const bool words = picture.depth() == 32;
+    const QImage src = words ? picture : picture.convertToFormat(QImage::Format_ARGB32);
+    QImage out(size, words ? src.format() : QImage::Format_ARGB32);
+    if (out.isNull() || src.isNull())
+        return {};
+    const qint64 w = src.width(), h = src.height();
+    const int tw = size.width(), th = size.height();
+    std::vector<int> column(tw);
+    for (int x = 0; x < tw; ++x)
+        column[x] = static_cast<int>(((2 * qint64(x) + 1) * w) / (2 * qint64(tw)));
+    for (int y = 0; y < th; ++y) {
+        const int sy = static_cast<int>(((2 * qint64(y) + 1) * h) / (2 * qint64(th)));
+        const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(sy));
+        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < tw; ++x)
+            row[x] = in[column[x]];
+    }
+    return out;
+}
+
 } // namespace PreviewFit

@@ -30,4 +30,10 @@ inline constexpr int kSamplesPerAxis = 4;
 // when it fits, else a resampled copy of the fitted size. Null for a null picture.
 QImage fittedCopy(const QImage& picture, QSize canvas);
 
+// The picture reduced to size (at least 1 x 1) by taking, for each target
+// pixel, the source pixel under its centre: the work is bounded by the
+// target's size. A 32-bit picture keeps its format, any other becomes
+// Format_ARGB32.
+QImage sampled(const QImage& picture, QSize size);
+
 } // namespace PreviewFit

@@ -1,6 +1,8 @@
 #include "imageops/kiteffects.h"
 
 #include "kit/blureffect.h"
+#include "kit/coloreffects.h"
+#include "kit/convolutioneffect.h"
 #include "kit/toneeffects.h"
 
 #include <algorithm>
@@ -48,6 +50,23 @@ RawBitmapPtr gainBias(const RawBitmap& source, qint64 gain, qint64 bias, int thr
     GainEffectRaw effect(single(gain, 100.0), single(bias, 100.0));
     effect.Threads = threads;
     return effect.Apply(source);
+}
+
+RawBitmapPtr convolution(const RawBitmap& source, qint64 kind, qint64 smoothWeight, int threads)
+{
+    ConvolutionEffectRaw effect;
+    effect.Threads = threads;
+    // The kind is set before the weight, as the dialog and the command always did.
+    effect.ConvolutionType = static_cast<ConvolutionEffectRaw::ConvolutionTypeValues>(kind);
+    effect.SmoothWeight = static_cast<quint8>(smoothWeight & 0xff);
+    return effect.Apply(source);
+}
+
+RawBitmapPtr sepia(const RawBitmap& source, qint64 amount, int threads)
+{
+    SepiaEffectRaw effect;
+    effect.Threads = threads;
+    return effect.Apply(source, single(amount, 1000.0));
 }
 
 } // namespace KitEffects

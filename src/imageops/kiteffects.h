@@ -24,4 +24,12 @@ RawBitmapPtr brightnessContrast(const RawBitmap& source, qint64 brightness, qint
 // Gain and bias curves with gain / 100 and bias / 100 (50 and 50 copy exactly).
 RawBitmapPtr gainBias(const RawBitmap& source, qint64 gain, qint64 bias, int threads = 0);
 
+// Convolution of the given kind (the dialog's row index, 0 "Smooth" to 5
+// "Blur"; any other kind copies) with the smooth weight's low 8 bits (300
+// gives 44).
+RawBitmapPtr convolution(const RawBitmap& source, qint64 kind, qint64 smoothWeight, int threads = 0);
+
+// Sepia toning by amount / 1000 as a float (300 gives 0.3f).
+RawBitmapPtr sepia(const RawBitmap& source, qint64 amount, int threads = 0);
+
 } // namespace KitEffects

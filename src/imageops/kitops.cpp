@@ -68,10 +68,7 @@ bool winImageViewer::_ImageConvolutionFilter_Action()
     return kitCommand(
         *this,
         [this](const RawBitmap& source) {
-            ConvolutionEffectRaw effect;
-            effect.ConvolutionType = static_cast<ConvolutionEffectRaw::ConvolutionTypeValues>(ConvolutionType);
-            effect.SmoothWeight = static_cast<quint8>(ConvolutionSmoothWeight & 0xff);
-            return effect.Apply(source);
+            return KitEffects::convolution(source, ConvolutionType, ConvolutionSmoothWeight);
         },
         ParameterDialog::ConvolutionFilter);
 }
@@ -94,7 +91,7 @@ bool winImageViewer::_ImageSepia_Action()
 {
     return kitCommand(
         *this,
-        [this](const RawBitmap& source) { return SepiaEffectRaw().Apply(source, single(SepiaLevel, 1000.0)); },
+        [this](const RawBitmap& source) { return KitEffects::sepia(source, SepiaLevel); },
         ParameterDialog::Sepia);
 }
 

@@ -8,6 +8,9 @@
 #include "dialogs/winawb.h"
 #include "dialogs/wincolorpencil.h"
 #include "dialogs/winhistogram.h"
+#include "dialogs/winconvolutionfilter.h"
+#include "dialogs/winsepia.h"
+#include "dialogs/winmatrix.h"
 
 namespace {
 
@@ -22,6 +25,13 @@ std::function<void(winImageViewer&, ParameterDialog)>& observer()
 void showWinBlur(winImageViewer&) { winBlur::instance()->ShowModal(); }
 void showWinBrightContrast(winImageViewer&) { winBrightContrast::instance()->ShowModal(); }
 void showWinGainBias(winImageViewer&) { winGainBias::instance()->ShowModal(); }
+void showWinConvolutionFilter(winImageViewer&) { winConvolutionFilter::instance()->ShowModal(); }
+void showWinSepia(winImageViewer&) { winSepia::instance()->ShowModal(); }
+void showWinMatrix(winImageViewer&) { winMatrix::instance()->ShowModal(); }
+void showWinHistogram(winImageViewer&) { winHistogram::instance()->ShowModal(); }
+void showWinPosterize(winImageViewer&) { winPosterize::instance()->ShowModal(); }
+void showWinAWB(winImageViewer&) { winAWB::instance()->ShowModal(); }
+void showWinColorPencil(winImageViewer&) { winColorPencil::instance()->ShowModal(); }
 
 // PLACEHOLDERS until the dialogs land in dialogs/: each will show its dialog
 // the same way. Until then such a command ends unanswered.
@@ -31,13 +41,6 @@ void showWinBitoneThreshold(winImageViewer&) {}
 void showWinResize(winImageViewer&) {}
 void showWinBorderSettings(winImageViewer&) {}
 void showWinOilPaint(winImageViewer&) {}
-void showWinConvolutionFilter(winImageViewer&) {}
-void showWinSepia(winImageViewer&) {}
-void showWinMatrix(winImageViewer&) {}
-void showWinHistogram(winImageViewer&) { winHistogram::instance()->ShowModal(); }
-void showWinPosterize(winImageViewer&) { winPosterize::instance()->ShowModal(); }
-void showWinAWB(winImageViewer&) { winAWB::instance()->ShowModal(); }
-void showWinColorPencil(winImageViewer&) { winColorPencil::instance()->ShowModal(); }
 
 } // namespace
 

@@ -72,10 +72,12 @@ bool isOpaqueArgb32(const QImage& picture, int threads)
 }
 
 // The pass writes every pixel but the two outermost rows and columns, which
-// keep the content of a new picture: transparent black. Only they are cleared
-// (a picture narrower or shorter than 5 pixels is cleared whole).
-void clearFrame(QImage& picture, int threads)
+// keep the source's own pixels (a picture narrower or shorter than 5 pixels
+// is the source whole): a filtered picture keeps its outer edge.
+void copyFrame(const QImage& source, QImage& picture, int threads)
 {
+    const QImage src = source.format() == QImage::Format_ARGB32 ? source
+                                                                : source.convertToFormat(QImage::Format_ARGB32);
     const int width = picture.width();
     const int height = picture.height();
     uchar* bits = picture.bits();
@@ -83,11 +85,14 @@ void clearFrame(QImage& picture, int threads)
     KitParallel::ForBands(height, threads, KitParallel::GrainForWidth(width, 1 << 18), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             QRgb* row = reinterpret_cast<QRgb*>(bits + stride * y);
+            const QRgb* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
             if (y < 2 || y >= height - 2 || width < 5) {
-                std::fill(row, row + width, QRgb(0));
+                std::copy(in, in + width, row);
             } else {
-                row[0] = row[1] = 0;
-                row[width - 2] = row[width - 1] = 0;
+                row[0] = in[0];
+                row[1] = in[1];
+                row[width - 2] = in[width - 2];
+                row[width - 1] = in[width - 1];
             }
         }
     });
@@ -127,7 +132,7 @@ bool PictureMatrixMBS::Run()
     QImage dst = KitPixels::NewPicture(width, height);
     if (dst.isNull())
         return false;
-    clearFrame(dst, threads);
+    copyFrame(SourcePicture, dst, threads);
 
     std::vector<Cell> cells;
     for (int j = 0; j < 5; ++j)

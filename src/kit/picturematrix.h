@@ -10,7 +10,8 @@
 //   v = (Displacement + S) x ScaleFactor, truncated toward zero,
 // clamped to 0..255, with alpha 255. The source's colours are read
 // premultiplied by its alpha (a transparent pixel counts as black). The
-// two-pixel frame of the result is transparent black, as a new picture is.
+// two-pixel frame of the result keeps the source's own pixels (alpha too);
+// a picture narrower or shorter than 5 pixels comes back as it was.
 // Weights and the displacement beyond the signed 32-bit range are clamped to it.
 class PictureMatrixMBS {
 public:

@@ -3,13 +3,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 namespace FormControls {
 
@@ -109,16 +112,58 @@ QPushButton* cancelButton(QWidget* parent, const QRect& windowRect)
     return button(parent, "btnCancel", QStringLiteral("Cancel"), windowRect, QColor(0xFF, 0x80, 0x80));
 }
 
-QLineEdit* textField(QWidget* parent, const char* name, const QString& text, const QRect& windowRect, bool readOnly)
+QComboBox* popupMenu(QWidget* parent, const char* name, const QStringList& rows, int selected,
+                     const QRect& windowRect, int fontSize, bool bold)
 {
-    auto* field = named(new QLineEdit(text, parent), name, windowRect);
-    field->setFont(font(12, true));
-    field->setAlignment(Qt::AlignCenter);
-    field->setReadOnly(readOnly);
+    auto* popup = named(new QComboBox(parent), name, windowRect);
+    popup->setFont(font(fontSize, bold));
+    popup->addItems(rows);
+    popup->setCurrentIndex(selected);
+    popup->setFocusPolicy(Qt::StrongFocus);
+    return popup;
+}
+
+QComboBox* popupMenu(QWidget* parent, const char* name, const QStringList& rows, const QRect& windowRect)
+{
+    return popupMenu(parent, name, rows, rows.isEmpty() ? -1 : 0, windowRect, 12, true);
+}
+
+void onSelectionChanged(QComboBox* popup, const std::function<void()>& handler)
+{
+    // A user's choice of a new row reports a change, then the choice: run once.
+    auto changeReported = std::make_shared<bool>(false);
+    QObject::connect(popup, &QComboBox::currentIndexChanged, popup, [popup, changeReported, handler] {
+        *changeReported = true;
+        // A change made in code is followed by no choice.
+        QTimer::singleShot(0, popup, [changeReported] { *changeReported = false; });
+        handler();
+    });
+    QObject::connect(popup, &QComboBox::activated, popup, [changeReported, handler] {
+        if (!*changeReported)
+            handler();
+        *changeReported = false;
+    });
+}
+
+void setUpTextField(QLineEdit* field, const char* name, const QString& text, const QRect& windowRect,
+                    int fontSize, bool tabStop)
+{
+    named(field, name, windowRect);
+    field->setFont(font(fontSize, false));
     QPalette palette = field->palette();
     palette.setColor(QPalette::Base, Qt::white);
     palette.setColor(QPalette::Text, Qt::black);
     field->setPalette(palette);
+    field->setText(text);
+    field->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+QLineEdit* textField(QWidget* parent, const char* name, const QString& text, const QRect& windowRect, bool readOnly)
+{
+    auto* field = textField(new QLineEdit(parent), name, text, windowRect, 12, true);
+    field->setFont(font(12, true));
+    field->setAlignment(Qt::AlignCenter);
+    field->setReadOnly(readOnly);
     return field;
 }
 
@@ -130,15 +175,6 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, c
     return box;
 }
 
-QComboBox* popupMenu(QWidget* parent, const char* name, const QStringList& rows, const QRect& windowRect)
-{
-    auto* popup = named(new QComboBox(parent), name, windowRect);
-    popup->setFont(font(12, true));
-    popup->addItems(rows);
-    popup->setCurrentIndex(rows.isEmpty() ? -1 : 0);
-    return popup;
-}
-
 void widenLeftToText(QWidget* control)
 {
     const int missing = control->sizeHint().width() - control->width();
@@ -146,6 +182,15 @@ void widenLeftToText(QWidget* control)
         return;
     const int left = std::max(0, control->x() - missing);
     control->setGeometry(left, control->y(), control->width() + missing, control->height());
+}
+
+QFrame* rectangle(QWidget* parent, const char* name, const QRect& windowRect, const QColor& border,
+                  const QColor& fill)
+{
+    auto* frame = named(new QFrame(parent), name, windowRect);
+    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid %3; }")
+                             .arg(QString::fromLatin1(name), fill.name(QColor::HexRgb), border.name(QColor::HexRgb)));
+    return frame;
 }
 
 } // namespace FormControls

@@ -4,9 +4,11 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
+class QFrame;
 class QGroupBox;
 class QLineEdit;
 class QLabel;
@@ -68,6 +70,34 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, c
 QPushButton* okButton(QWidget* parent, const QRect& windowRect);
 QPushButton* cancelButton(QWidget* parent, const QRect& windowRect);
 
+// A popup menu of fixed rows with row `selected` chosen. Connect its signals
+// after this returns: the preset selection must run no handler.
+QComboBox* popupMenu(QWidget* parent, const char* name, const QStringList& rows, int selected,
+                     const QRect& windowRect, int fontSize, bool bold);
+// The same in a bold 12-pixel font, on row 0.
+QComboBox* popupMenu(QWidget* parent, const char* name, const QStringList& rows, const QRect& windowRect);
+
+// Runs handler once for every choice of a row reported by popup: a new row
+// (by the user or in code) and the row already chosen, chosen again.
+void onSelectionChanged(QComboBox* popup, const std::function<void()>& handler);
+
+// Gives a one-line field (of any QLineEdit class, the numeric fields too) its
+// name, place, font, start text and black-on-white colours. tabStop false: a
+// click focuses it, the Tab key passes it by.
+void setUpTextField(QLineEdit* field, const char* name, const QString& text, const QRect& windowRect,
+                    int fontSize, bool tabStop);
+template <class Field>
+Field* textField(Field* field, const char* name, const QString& text, const QRect& windowRect, int fontSize,
+                 bool tabStop)
+{
+    setUpTextField(field, name, text, windowRect, fontSize, tabStop);
+    return field;
+}
+
+// A rectangle with a one-pixel border in `border` around a `fill` area.
+QFrame* rectangle(QWidget* parent, const char* name, const QRect& windowRect, const QColor& border,
+                  const QColor& fill);
+
 // A one-line text field: bold 12-pixel black text, centred, on white. A
 // read-only one is a read-out that only the dialog's code writes; it still
 // takes the focus by Tab and click.
@@ -77,9 +107,6 @@ QLineEdit* textField(QWidget* parent, const char* name, const QString& text, con
 // Connect its signals after this returns.
 QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, const QRect& windowRect, bool checked);
 
-// A pop-up menu of rows in a bold 12-pixel font, on row 0 at the start.
-// Connect its signals after this returns.
-QComboBox* popupMenu(QWidget* parent, const char* name, const QStringList& rows, const QRect& windowRect);
 
 // The same for a right-aligned control: it grows to the left, keeping its
 // right edge, as far as its parent's left edge, and to the right only for

@@ -21,6 +21,7 @@ public:
     QList<QUrl> openedUrls;
     int pageSetupCalls = 0;
     int printDialogCalls = 0;
+    int beeps = 0;
 
     QStringList openAnswers;
     QStringList saveAnswers;
@@ -38,4 +39,5 @@ public:
     bool pageSetup(QPrinter& printer, QWidget* parent) override;
     bool printDialog(QPrinter& printer, QWidget* parent) override;
     bool openUrl(const QUrl& url) override;
+    void beep() override { ++beeps; }
 };

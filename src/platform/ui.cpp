@@ -100,3 +100,8 @@ bool QtUi::openUrl(const QUrl& url)
 {
     return QDesktopServices::openUrl(url);
 }
+
+void Ui::beep()
+{
+    QApplication::beep();
+}

@@ -39,6 +39,9 @@ public:
 
     // Opens a web page in the system browser.
     virtual bool openUrl(const QUrl& url) = 0;
+
+    // The system beep (a failed step that shows no message of its own).
+    virtual void beep();
 };
 
 // The real dialogs.

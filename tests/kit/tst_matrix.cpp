@@ -166,7 +166,7 @@ private slots:
                 if (inner)
                     QCOMPARE(qAlpha(d.pixel(x, y)), 255);
                 else
-                    QCOMPARE(d.pixel(x, y), QRgb(0)); // a new picture: transparent black
+                    QCOMPARE(rgba(d.pixel(x, y)), rgba(p.SourcePicture.pixel(x, y))); // the source's own frame
             }
     }
 
@@ -224,9 +224,7 @@ private slots:
         setStartingGrid(p);
         QVERIFY(p.Run());
         QCOMPARE(p.DestinationPicture.size(), size);
-        for (int y = 0; y < size.height(); ++y)
-            for (int x = 0; x < size.width(); ++x)
-                QCOMPARE(p.DestinationPicture.pixel(x, y), QRgb(0));
+        QCOMPARE(p.DestinationPicture, p.SourcePicture); // nothing filtered: the source as it was
     }
 
     void coloursAreReadPremultiplied()
