@@ -23,6 +23,9 @@
 #include "dialogs/winconvolutionfilter.h"
 #include "dialogs/winmatrix.h"
 #include "dialogs/winsepia.h"
+#include "dialogs/winfreerotation.h"
+#include "dialogs/winsharpen.h"
+#include "dialogs/winbitonethreshold.h"
 #include "kit/toneeffects.h"
 #include "imageops/kiteffects.h"
 #include "imageops/parameterdialogs.h"
@@ -30,6 +33,7 @@
 #include "platform/magicksetup.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <Magick++.h>
@@ -487,6 +491,103 @@ void printMatrixComparison(const std::map<std::string, double>& m)
         std::printf("Matrix preview repaint %.3f ms (<= 2 ms %s)\n", repaint, repaint <= 2.0 ? "met" : "MISSED");
 }
 
+// ---- The dialogs whose preview goes through the image library ----
+//
+// One slider step at the extreme settings (rotation 45 degrees; sharpen
+// radius 5, sigma 2; bitone adaptive, 50 x 50): the copy into the library,
+// the operation on one library thread and the copy back, on the dialog's
+// preview copy. Targets: at most 15 ms, both documents within 1.2x.
+
+struct Rotation {
+    using Dialog = winFreeRotation;
+    static QSlider* slider(Dialog* d) { return d->sldRotation; }
+    static void prepare(Dialog*) {}
+    static const QImage& picture(Dialog* d) { return d->processedPreview; }
+    static constexpr int kFrom = 44, kTo = 45;
+    static constexpr const char* kItem = "RotateFreeRotation";
+    static void settings(winImageViewer& w) { w.Rotation = 45; }
+};
+struct Sharpen {
+    using Dialog = winSharpen;
+    static QSlider* slider(Dialog* d) { return d->radiusSlider; }
+    static void prepare(Dialog* d) { d->sigmaSlider->setValue(200); }
+    static const QImage& picture(Dialog* d) { return d->Canvas2->picture(); }
+    static constexpr int kFrom = 499, kTo = 500;
+    static constexpr const char* kItem = "ImageSharpen";
+    static void settings(winImageViewer& w)
+    {
+        w.radius = 5.0;
+        w.sigma = 2.0;
+    }
+};
+
+// Adaptive, 50 x 50: the neighbourhood width steps.
+struct Bitone {
+    using Dialog = winBitoneThreshold;
+    static QSlider* slider(Dialog* d) { return d->sldNaborhoodWidth; }
+    static void prepare(Dialog* d)
+    {
+        d->ckbAdaptiveThreshhold->setChecked(true);
+        d->sldNaborhoodHeight->setValue(50);
+    }
+    static const QImage& picture(Dialog* d) { return d->processedPreview; }
+    static constexpr int kFrom = 49, kTo = 50;
+    static constexpr const char* kItem = "ImageBitone";
+    static void settings(winImageViewer& w)
+    {
+        w.BitoneBasic = true;
+        w.AdaptiveThreshold = 20;
+        w.AdaptiveThresholdWidth = 50;
+        w.AdaptiveThresholdHeight = 50;
+    }
+};
+
+template <class D>
+void MagickStep(benchmark::State& state)
+{
+    auto* dialog = opened<D>(document(state));
+    D::prepare(dialog);
+    QSlider* slider = D::slider(dialog);
+    bool up = true;
+    for (auto _ : state) {
+        slider->setValue(up ? D::kTo : D::kFrom);
+        up = !up;
+        benchmark::DoNotOptimize(D::picture(dialog).constBits());
+    }
+    state.counters["preview_px"] = D::picture(dialog).width() * D::picture(dialog).height();
+    delete dialog;
+}
+
+DIALOG_BENCH(MagickStep<Rotation>)->Name("Step_Rotation");
+DIALOG_BENCH(MagickStep<Sharpen>)->Name("Step_Sharpen");
+DIALOG_BENCH(MagickStep<Bitone>)->Name("Step_Bitone");
+// The full-size commands take seconds: fewer repetitions.
+BENCHMARK(Command<Rotation>)->Name("Command_Rotation")->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(Command<Sharpen>)->Name("Command_Sharpen")->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(Command<Bitone>)->Name("Command_Bitone")->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void printMagickComparison(const std::map<std::string, double>& m)
+{
+    auto at = [&m](const std::string& name, int megapixels) {
+        return BenchSupport::find(m, name + "/" + std::to_string(megapixels));
+    };
+    std::printf("\n%-11s %10s %9s %7s %15s %14s\n", "step", "24 MP ms", "1 MP ms", "24 / 1", "<= 15 ms, 1.2x",
+                "24 MP command");
+    for (const char* step : {"Rotation", "Sharpen", "Bitone"}) {
+        const double large = at(std::string("Step_") + step, 24), small = at(std::string("Step_") + step, 1);
+        const double command = at(std::string("Command_") + step, 24);
+        if (large <= 0 || small <= 0)
+            continue;
+        const double ratio = large / small;
+        const bool met = large <= 15.0 && ratio <= 1.2 && ratio >= 1 / 1.2;
+        std::printf("%-11s %10.3f %9.3f %7.2f %15s %14.1f\n", step, large, small, ratio, met ? "met" : "MISSED",
+                    command);
+    }
+}
+
 void printComparison(const std::map<std::string, double>& m)
 {
     auto at = [&m](const std::string& name, int megapixels) {
@@ -528,6 +629,7 @@ int main(int argc, char** argv)
         printComparison(m);
         printLevels(m);
         printMatrixComparison(m);
+        printMagickComparison(m);
     });
     delete SharedInstance<winImageViewer>::existing();
     return code;

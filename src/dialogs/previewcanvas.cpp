@@ -2,17 +2,19 @@
 
 #include <QPainter>
 
-PreviewCanvas::PreviewCanvas(QWidget* parent, const QImage* picture)
+PreviewCanvas::PreviewCanvas(QWidget* parent, const QImage* picture, const QImage* fallback)
     : QWidget(parent)
     , m_picture(picture)
+    , m_fallback(fallback)
 {
     setFocusPolicy(Qt::NoFocus);
 }
 
 void PreviewCanvas::paintEvent(QPaintEvent*)
 {
-    if (m_picture->isNull())
+    const QImage& shown = picture();
+    if (shown.isNull())
         return;
     QPainter painter(this);
-    painter.drawImage(m_origin, *m_picture);
+    painter.drawImage(m_origin, shown);
 }

@@ -1,7 +1,10 @@
 #include "dialogs/previewfit.h"
 
+#include "platform/magicksetup.h"
+
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 namespace PreviewFit {
@@ -31,7 +34,11 @@ QSize toWidth(QSize picture, int width)
     if (picture.isEmpty())
         return {};
     const double factor = double(width) / double(picture.width());
-    return {side(picture.width(), factor), side(picture.height(), factor)};
+    // Past the library's side limit no preview could be turned or thresholded.
+    const auto bounded = [factor](int length) {
+        return int(std::min(double(MagickSetup::kMaxSide), std::max(1.0, std::trunc(double(length) * factor))));
+    };
+    return {bounded(picture.width()), bounded(picture.height())};
 }
 
 namespace {
@@ -129,6 +136,17 @@ QImage sampled(const QImage& picture, QSize size)
             row[x] = in[column[x]];
     }
     return out;
+}
+
+QImage toWidthCopy(const QImage& picture, int width)
+{
+    if (picture.isNull())
+        return {};
+    try {
+        return resampled(picture, toWidth(picture.size(), width));
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
 }
 
 } // namespace PreviewFit

@@ -15,8 +15,9 @@ QSize fitted(QSize picture, QSize canvas);
 
 // The size of a picture scaled to a width, reduced or enlarged: factor =
 // width / picture width in double precision, each side cut toward zero and
-// at least 1 pixel. To 300: 1920 x 1080 gives 300 x 168, 100 x 50 gives
-// 300 x 150, 281 wide gives 299. The height has no bound.
+// kept within 1 to 32767 pixels. To 300: 1920 x 1080 gives 300 x 168,
+// 100 x 50 gives 300 x 150, 281 wide gives 299, 1000 x 1 gives 300 x 1 and
+// 1 x 10000 gives 300 x 32767 (not 3,000,000).
 QSize toWidth(QSize picture, int width);
 
 // The whole picture resampled to size (any size of at least 1 x 1), in
@@ -35,5 +36,10 @@ QImage fittedCopy(const QImage& picture, QSize canvas);
 // target's size. A 32-bit picture keeps its format, any other becomes
 // Format_ARGB32.
 QImage sampled(const QImage& picture, QSize size);
+
+// The picture resampled to toWidth(its size, width): the copy the 300-wide
+// previews start from, made once per opening. Null for a null picture and
+// when the memory for the copy cannot be had.
+QImage toWidthCopy(const QImage& picture, int width);
 
 } // namespace PreviewFit

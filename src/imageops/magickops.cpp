@@ -1,6 +1,7 @@
 // Image operations done by GraphicsMagick on the full-size picture.
 #include "app/winimageviewer.h"
 #include "imageops/imagecommand.h"
+#include "imageops/magickeffects.h"
 #include "platform/errors.h"
 #include "platform/magicksetup.h"
 
@@ -194,7 +195,9 @@ bool winImageViewer::_RotateFreeRotation_Action()
     // The angle as the dialog left it, sign included, less whole turns: the
     // library takes off 360 degrees at a time, which for a huge angle never
     // ends. The turn is the same (400 degrees turn as 40, -400 as -40).
-    return rotateCommand(*this, [this] { return double(Rotation % 360); }, ParameterDialog::FreeRotation);
+    return magickCommand(
+        *this, [this](Magick::Image& image) { MagickEffects::freeRotation(image, double(Rotation % 360)); },
+        ParameterDialog::FreeRotation, true);
 }
 
 // ---- Border, threshold, sharpen ----
@@ -221,16 +224,9 @@ bool winImageViewer::_ImageBitone_Action(qint64)
     return magickDepthCommand(
         *this,
         [this](Magick::Image& image) {
-            toGrey(image);
-            if (BitoneBasic) { // the adaptive box was ticked
-                auto side = [](qint64 v) { return unsigned(std::clamp<qint64>(v, 1, MagickSetup::kMaxSide)); };
-                image.normalize();
-                image.adaptiveThreshold(side(AdaptiveThresholdWidth), side(AdaptiveThresholdHeight),
-                                        quantumFromByte(double(AdaptiveThreshold)));
-                image.negate(false);
-            } else {
-                image.threshold(quantumFromByte(double(Threshhold)));
-            }
+            // BitoneBasic true: the adaptive box was ticked.
+            MagickEffects::bitone(image, BitoneBasic, Threshhold, AdaptiveThreshold, AdaptiveThresholdWidth,
+                                  AdaptiveThresholdHeight);
             image.depth(1);
         },
         ParameterDialog::BitoneThreshold);
@@ -249,15 +245,7 @@ bool winImageViewer::_ImageSharpen_Action()
             throw UserError(QStringLiteral("The sharpen radius must be from 0 to %1 and the sigma from 0 to %2.")
                                 .arg(kMaxSharpenRadius)
                                 .arg(kMaxSharpenSigma));
-        return throughMagick(picture, [this](Magick::Image& image) {
-            // A radius of 0 lets the library size the kernel from sigma. A sigma
-            // of 0 is a blur of no width, so there is nothing to sharpen and the
-            // picture comes back as it was, as the library gives it for any
-            // sigma up to 0.2; at 0 itself the library never returns (radius 0)
-            // or spoils every pixel (a radius).
-            if (sigma > 0.0)
-                image.sharpen(radius, sigma);
-        });
+        return throughMagick(picture, [this](Magick::Image& image) { MagickEffects::sharpen(image, radius, sigma); });
     };
     return runImageCommand(*this, c);
 }
@@ -293,4 +281,38 @@ bool winImageViewer::_ImageResize_Action()
         });
     };
     return runImageCommand(*this, c);
+}
+
+// ---- Effects that a dialog previews ----
+
+void MagickEffects::freeRotation(Magick::Image& image, double degrees)
+{
+    // White is also the library's default; set here so the preview and the
+    // command never depend on that.
+    image.backgroundColor(Magick::Color(MaxRGB, MaxRGB, MaxRGB));
+    image.rotate(degrees);
+}
+
+void MagickEffects::sharpen(Magick::Image& image, double radius, double sigma)
+{
+    // A radius of 0 lets the library size the kernel from sigma. A sigma of 0
+    // is a blur of no width: the picture comes back as it was, as the library
+    // gives it for any sigma up to 0.2; at 0 itself the library never returns
+    // (radius 0) or spoils every pixel (a radius).
+    if (sigma > 0.0)
+        image.sharpen(radius, sigma);
+}
+
+void MagickEffects::bitone(Magick::Image& image, bool adaptive, long long level, long long offset, long long width,
+                           long long height)
+{
+    toGrey(image);
+    if (adaptive) {
+        auto side = [](long long v) { return unsigned(std::clamp<long long>(v, 1, MagickSetup::kMaxSide)); };
+        image.normalize();
+        image.adaptiveThreshold(side(width), side(height), quantumFromByte(double(offset)));
+        image.negate(false);
+    } else {
+        image.threshold(quantumFromByte(double(level)));
+    }
 }

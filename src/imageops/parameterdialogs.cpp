@@ -2,7 +2,10 @@
 
 #include "app/winimageviewer.h"
 #include "dialogs/winblur.h"
+#include "dialogs/winbitonethreshold.h"
 #include "dialogs/winbrightcontrast.h"
+#include "dialogs/winfreerotation.h"
+#include "dialogs/winsharpen.h"
 #include "dialogs/wingainbias.h"
 #include "dialogs/winposterize.h"
 #include "dialogs/winawb.h"
@@ -35,9 +38,9 @@ void showWinColorPencil(winImageViewer&) { winColorPencil::instance()->ShowModal
 
 // PLACEHOLDERS until the dialogs land in dialogs/: each will show its dialog
 // the same way. Until then such a command ends unanswered.
-void showWinFreeRotation(winImageViewer&) {}
-void showWinSharpen(winImageViewer&) {}
-void showWinBitoneThreshold(winImageViewer&) {}
+void showWinFreeRotation(winImageViewer&) { winFreeRotation::instance()->ShowModal(); }
+void showWinSharpen(winImageViewer&) { winSharpen::instance()->ShowModal(); }
+void showWinBitoneThreshold(winImageViewer&) { winBitoneThreshold::instance()->ShowModal(); }
 void showWinResize(winImageViewer&) {}
 void showWinBorderSettings(winImageViewer&) {}
 void showWinOilPaint(winImageViewer&) {}

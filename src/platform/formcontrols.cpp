@@ -46,6 +46,18 @@ Control* named(Control* control, const char* name, const QRect& windowRect)
     return control;
 }
 
+// Black text on white while the field is enabled; disabled, it keeps the
+// platform's greyed look.
+void whiteField(QLineEdit* field)
+{
+    QPalette palette = field->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Base, Qt::white);
+        palette.setColor(group, QPalette::Text, Qt::black);
+    }
+    field->setPalette(palette);
+}
+
 } // namespace
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, const QRect& windowRect, int fontSize,
@@ -150,27 +162,19 @@ void setUpTextField(QLineEdit* field, const char* name, const QString& text, con
 {
     named(field, name, windowRect);
     field->setFont(font(fontSize, false));
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::Text, Qt::black);
-    field->setPalette(palette);
+    whiteField(field);
     field->setText(text);
     field->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 QLineEdit* textField(QWidget* parent, const char* name, const QString& text, const QRect& windowRect, bool readOnly)
 {
-    auto* field = textField(new QLineEdit(parent), name, text, windowRect, 12, true);
-    field->setFont(font(12, true));
-    field->setAlignment(Qt::AlignCenter);
-    field->setReadOnly(readOnly);
-    return field;
+    return textField(parent, name, text, windowRect, 12, true, Qt::AlignCenter, readOnly, true);
 }
 
 QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, const QRect& windowRect, bool checked)
 {
-    auto* box = named(new QCheckBox(caption, parent), name, windowRect);
-    box->setFont(font(12, true));
+    auto* box = checkBox(parent, name, caption, windowRect, 12, true, true);
     box->setChecked(checked);
     return box;
 }
@@ -191,6 +195,29 @@ QFrame* rectangle(QWidget* parent, const char* name, const QRect& windowRect, co
     frame->setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid %3; }")
                              .arg(QString::fromLatin1(name), fill.name(QColor::HexRgb), border.name(QColor::HexRgb)));
     return frame;
+}
+
+QLineEdit* textField(QWidget* parent, const char* name, const QString& text, const QRect& windowRect,
+                     int fontSize, bool bold, Qt::Alignment alignment, bool readOnly, bool tabStop)
+{
+    auto* field = named(new QLineEdit(text, parent), name, windowRect);
+    field->setFont(font(fontSize, bold));
+    field->setAlignment(alignment);
+    field->setReadOnly(readOnly);
+    field->setFrame(true);
+    whiteField(field);
+    field->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+    return field;
+}
+
+QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, const QRect& windowRect, int fontSize,
+                    bool bold, bool tabStop)
+{
+    auto* box = named(new QCheckBox(caption, parent), name, windowRect);
+    box->setFont(font(fontSize, bold));
+    box->setChecked(false);
+    box->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+    return box;
 }
 
 } // namespace FormControls

@@ -12,6 +12,7 @@ class QFrame;
 class QGroupBox;
 class QLineEdit;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSlider;
 class QWidget;
@@ -107,10 +108,20 @@ QLineEdit* textField(QWidget* parent, const char* name, const QString& text, con
 // Connect its signals after this returns.
 QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, const QRect& windowRect, bool checked);
 
-
 // The same for a right-aligned control: it grows to the left, keeping its
 // right edge, as far as its parent's left edge, and to the right only for
 // what is still missing.
 void widenLeftToText(QWidget* control);
+
+// A one-line text field with a border, black text on white. Read-only: the
+// user can select and copy but not type; only the program writes it.
+// tabStop false: the Tab key passes it by; a click still focuses it.
+QLineEdit* textField(QWidget* parent, const char* name, const QString& text, const QRect& windowRect,
+                     int fontSize, bool bold, Qt::Alignment alignment, bool readOnly, bool tabStop);
+
+// A check box, unticked, in the form's font. tabStop false: the Tab key
+// passes it by; a click still focuses it.
+QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, const QRect& windowRect, int fontSize,
+                    bool bold, bool tabStop);
 
 } // namespace FormControls

@@ -1,6 +1,11 @@
 #include "dialogcases.h"
 
 #include "app/winimageviewer.h"
+#include "imageops/imagecommand.h"
+#include "imageops/magickeffects.h"
+
+#include <Magick++.h>
+#include <cmath>
 
 namespace DialogsTest {
 
@@ -32,6 +37,20 @@ const QList<DialogCase>& dialogCases()
          Keeps::LastMoved,
          [](const winImageViewer& w) { return QList<double>{double(w.GainValue), double(w.BiasValue)}; },
          [](const RawBitmap& s, const QList<int>& v) { return KitEffects::gainBias(s, v[0], v[1]); }},
+        // Properties in hundredths, as the sliders hold them.
+        {"sharpen", "ImageSharpen", " - Sharpen", {613, 471}, false, true, {10, 297, 593, 124}, "Sharpen Settings",
+         {{"sigmaSlider", {69, 349, 501, 17}, 50, 200, 100, 20, true, true},
+          {"radiusSlider", {69, 387, 501, 16}, 50, 500, 100, 20, true, true}},
+         {{"lblsigma", {22, 342, 40, 20}, "Sigma"}, {"lblradius", {22, 378, 40, 20}, "Radius"}},
+         {10, 10, 295, 275}, {308, 10, 295, 275}, {543, 433, 60, 29}, {471, 434, 60, 29},
+         Keeps::OpeningValues,
+         [](const winImageViewer& w) { return QList<double>{std::round(w.sigma * 100), std::round(w.radius * 100)}; },
+         [](const RawBitmap& s, const QList<int>& v) {
+             const QImage out = throughMagick(RawBitmapConverter::ToPicture(s), [&](Magick::Image& image) {
+                 MagickEffects::sharpen(image, v[1] / 100.0, v[0] / 100.0);
+             });
+             return RawBitmapConverter::FromPicture(out);
+         }},
     };
     return cases;
 }

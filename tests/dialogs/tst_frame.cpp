@@ -144,6 +144,7 @@ private slots:
             {QStringLiteral("blur"), {{12}, {77}}},
             {QStringLiteral("brightness and contrast"), {{300, -100}, {-500, 600}}},
             {QStringLiteral("gain and bias"), {{73, 20}, {0, 100}}},
+            {QStringLiteral("sharpen"), {{150, 300}, {60, 480}}},
         };
         for (const auto& [dialog, values] : moves) {
             for (const char* way : {"OK", "Cancel", "Escape", "close box"})

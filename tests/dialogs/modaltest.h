@@ -1,0 +1,60 @@
+#pragma once
+// Opens any parameter dialog through its menu item, for the dialogs that are
+// not before-and-after dialogs.
+#include "dialogstest.h"
+
+#include <QPushButton>
+
+namespace DialogsTest {
+
+// Chooses the menu item and runs act on the modal dialog of class T once it
+// is up. Returns whether one opened. A dialog that a failed check leaves open
+// is cancelled, so a failure never hangs the run.
+template <class T>
+bool openAs(winImageViewer* w, const QString& item, const std::function<void(T*)>& act)
+{
+    bool opened = false;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll.stop();
+        opened = true;
+        QPointer<T> guard = dialog;
+        act(dialog);
+        if (guard && guard->isVisible() && QTest::currentTestFailed())
+            guard->reject();
+    });
+    poll.start();
+    w->menuItem(item)->trigger();
+    poll.stop();
+    return opened;
+}
+
+inline QRect inWindow(QWidget* control)
+{
+    return QRect(control->mapTo(control->window(), QPoint(0, 0)), control->size());
+}
+
+inline void pressButton(QWidget* dialog, const char* name)
+{
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QString::fromLatin1(name)), Qt::LeftButton);
+}
+
+// Ends a dialog the way a user does: "OK", "Cancel", "Escape" or "close box"
+// (the window manager's close).
+inline void leave(QWidget* dialog, const QString& way)
+{
+    if (way == QLatin1String("OK"))
+        pressButton(dialog, "btnOK");
+    else if (way == QLatin1String("Cancel"))
+        pressButton(dialog, "btnCancel");
+    else if (way == QLatin1String("Escape"))
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    else
+        dialog->close();
+}
+
+} // namespace DialogsTest
