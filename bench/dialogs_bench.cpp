@@ -26,6 +26,7 @@
 #include "dialogs/winfreerotation.h"
 #include "dialogs/winsharpen.h"
 #include "dialogs/winbitonethreshold.h"
+#include "dialogs/winoilpaint.h"
 #include "kit/toneeffects.h"
 #include "imageops/kiteffects.h"
 #include "imageops/parameterdialogs.h"
@@ -137,6 +138,27 @@ struct Gain {
     }
 };
 
+struct OilPaint {
+    using Dialog = winOilPaint;
+    static QSlider* slider(Dialog* d) { return d->sldSmoothness; }
+    static constexpr int kFrom = 5, kTo = 4; // the heaviest settings: brush 5, smoothness 4
+    static constexpr const char* kItem = "ImageOilPainting";
+    static void settings(winImageViewer& w)
+    {
+        w.OilBrushSize = 5;
+        w.OilSmoothness = 4;
+    }
+    static Dialog* prepared(Dialog* d)
+    {
+        d->sldBrushSize->setValue(5);
+        return d;
+    }
+    static RawBitmapPtr effect(const winImageViewer& w, const RawBitmap& s)
+    {
+        return KitEffects::oilPaint(s, w.OilBrushSize, w.OilSmoothness);
+    }
+};
+
 // The dialog opened on the document as its command opens it, but shown
 // without a modal loop so the benchmark keeps the thread.
 template <class D>
@@ -214,6 +236,21 @@ void Effect(benchmark::State& state)
         QImage out = RawBitmapConverter::ToPicture(D::effect(w, *source));
         benchmark::DoNotOptimize(out.constBits());
     }
+}
+
+// The oil paint step at brush 5: the brush slider is set before the timing.
+void Step_OilPaint(benchmark::State& state)
+{
+    auto* dialog = OilPaint::prepared(opened<OilPaint>(document(state)));
+    QSlider* slider = OilPaint::slider(dialog);
+    bool up = true;
+    for (auto _ : state) {
+        slider->setValue(up ? OilPaint::kTo : OilPaint::kFrom);
+        up = !up;
+        benchmark::DoNotOptimize(dialog->Canvas2->picture().constBits());
+    }
+    state.counters["preview_px"] = dialog->Canvas2->picture().width() * dialog->Canvas2->picture().height();
+    delete dialog;
 }
 
 void Fit(benchmark::State& state)
@@ -588,6 +625,27 @@ void printMagickComparison(const std::map<std::string, double>& m)
     }
 }
 
+DIALOG_BENCH(Step_OilPaint);
+DIALOG_BENCH(Opening<OilPaint>)->Name("Opening_OilPaint");
+DIALOG_BENCH(Effect<OilPaint>)->Name("Effect_OilPaint");
+DIALOG_BENCH(Command<OilPaint>)->Name("Command_OilPaint");
+
+// Target: a step at most 8 ms at brush 5, smoothness 4, and within 1.2x for both documents.
+void printOilPaintComparison(const std::map<std::string, double>& m)
+{
+    auto at = [&m](const std::string& name, int megapixels) {
+        return BenchSupport::find(m, name + "/" + std::to_string(megapixels));
+    };
+    const double large = at("Step_OilPaint", 24), small = at("Step_OilPaint", 1);
+    if (large <= 0 || small <= 0)
+        return;
+    const double ratio = large / small;
+    const bool met = large <= 8.0 && ratio <= 1.2 && ratio >= 1 / 1.2;
+    std::printf("%-11s %10.3f %9.3f %7.2f %14s %10.2f %-6s %14.1f %14.1f   (oil paint: <= 8 ms, 1.2x)\n", "OilPaint",
+                large, small, ratio, met ? "met" : "MISSED", at("Opening_OilPaint", 24), "",
+                at("Effect_OilPaint", 24), at("Command_OilPaint", 24));
+}
+
 void printComparison(const std::map<std::string, double>& m)
 {
     auto at = [&m](const std::string& name, int megapixels) {
@@ -630,6 +688,7 @@ int main(int argc, char** argv)
         printLevels(m);
         printMatrixComparison(m);
         printMagickComparison(m);
+        printOilPaintComparison(m);
     });
     delete SharedInstance<winImageViewer>::existing();
     return code;

@@ -3,6 +3,7 @@
 #include "kit/blureffect.h"
 #include "kit/coloreffects.h"
 #include "kit/convolutioneffect.h"
+#include "kit/oilpainteffect.h"
 #include "kit/toneeffects.h"
 
 #include <algorithm>
@@ -67,6 +68,16 @@ RawBitmapPtr sepia(const RawBitmap& source, qint64 amount, int threads)
     SepiaEffectRaw effect;
     effect.Threads = threads;
     return effect.Apply(source, single(amount, 1000.0));
+}
+
+RawBitmapPtr oilPaint(const RawBitmap& source, qint64 brushSize, qint64 smoothness, int threads)
+{
+    OilPaintEffectRaw effect;
+    effect.MultiprocessingHint = 1;
+    effect.BrushSize = static_cast<quint8>(brushSize & 0xff);
+    effect.Smoothness = single(smoothness, 100.0);
+    effect.Threads = threads;
+    return effect.Apply(source);
 }
 
 } // namespace KitEffects

@@ -32,4 +32,9 @@ RawBitmapPtr convolution(const RawBitmap& source, qint64 kind, qint64 smoothWeig
 // Sepia toning by amount / 1000 as a float (300 gives 0.3f).
 RawBitmapPtr sepia(const RawBitmap& source, qint64 amount, int threads = 0);
 
+// Oil paint with the brush size as a byte (its low 8 bits: 1 to 5 from the
+// dialog) and the smoothness as smoothness / 100 (70 gives 0.7f), the kit's
+// multiprocessing hint 1.
+RawBitmapPtr oilPaint(const RawBitmap& source, qint64 brushSize, qint64 smoothness, int threads = 0);
+
 } // namespace KitEffects

@@ -77,13 +77,7 @@ bool winImageViewer::_ImageOilPainting_Action()
 {
     return kitCommand(
         *this,
-        [this](const RawBitmap& source) {
-            OilPaintEffectRaw effect;
-            effect.MultiprocessingHint = 1;
-            effect.BrushSize = static_cast<quint8>(OilBrushSize & 0xff);
-            effect.Smoothness = single(OilSmoothness, 100.0);
-            return effect.Apply(source);
-        },
+        [this](const RawBitmap& source) { return KitEffects::oilPaint(source, OilBrushSize, OilSmoothness); },
         ParameterDialog::OilPaint);
 }
 

@@ -14,6 +14,9 @@
 #include "dialogs/winconvolutionfilter.h"
 #include "dialogs/winsepia.h"
 #include "dialogs/winmatrix.h"
+#include "dialogs/winbordersettings.h"
+#include "dialogs/winoilpaint.h"
+#include "dialogs/winresize.h"
 
 namespace {
 
@@ -31,19 +34,17 @@ void showWinGainBias(winImageViewer&) { winGainBias::instance()->ShowModal(); }
 void showWinConvolutionFilter(winImageViewer&) { winConvolutionFilter::instance()->ShowModal(); }
 void showWinSepia(winImageViewer&) { winSepia::instance()->ShowModal(); }
 void showWinMatrix(winImageViewer&) { winMatrix::instance()->ShowModal(); }
+void showWinResize(winImageViewer&) { winResize::instance()->ShowModal(); }
+void showWinBorderSettings(winImageViewer&) { winBorderSettings::instance()->ShowModal(); }
+void showWinOilPaint(winImageViewer&) { winOilPaint::instance()->ShowModal(); }
 void showWinHistogram(winImageViewer&) { winHistogram::instance()->ShowModal(); }
 void showWinPosterize(winImageViewer&) { winPosterize::instance()->ShowModal(); }
 void showWinAWB(winImageViewer&) { winAWB::instance()->ShowModal(); }
 void showWinColorPencil(winImageViewer&) { winColorPencil::instance()->ShowModal(); }
 
-// PLACEHOLDERS until the dialogs land in dialogs/: each will show its dialog
-// the same way. Until then such a command ends unanswered.
 void showWinFreeRotation(winImageViewer&) { winFreeRotation::instance()->ShowModal(); }
 void showWinSharpen(winImageViewer&) { winSharpen::instance()->ShowModal(); }
 void showWinBitoneThreshold(winImageViewer&) { winBitoneThreshold::instance()->ShowModal(); }
-void showWinResize(winImageViewer&) {}
-void showWinBorderSettings(winImageViewer&) {}
-void showWinOilPaint(winImageViewer&) {}
 
 } // namespace
 

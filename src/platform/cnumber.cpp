@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <limits>
+
 namespace cnum {
 
 QString text(double value)
@@ -65,6 +67,28 @@ double leadingValue(const QString& text)
     bool ok = false;
     const double value = QLocale::c().toDouble(number, &ok);
     return ok ? value : 0.0;
+}
+
+qint64 toInteger(const QString& text)
+{
+    qsizetype i = 0;
+    const bool negative = i < text.size() && text[i] == u'-';
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        ++i;
+    // Gathered on the negative side, which reaches one further than the positive.
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    qint64 value = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        const int digit = text[i].unicode() - u'0';
+        if (value < (kMin + digit) / 10) {
+            value = kMin;
+            break;
+        }
+        value = value * 10 - digit;
+    }
+    if (negative)
+        return value;
+    return value == kMin ? std::numeric_limits<qint64>::max() : -value;
 }
 
 } // namespace cnum

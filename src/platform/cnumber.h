@@ -20,4 +20,11 @@ qint64 toInt(const QString& text, bool* ok = nullptr);
 // "abc" and "" give 0.
 double leadingValue(const QString& text);
 
+// The lenient reading that typed fields rely on: an optional sign, then the
+// leading digits; whatever follows is ignored, no digits read as 0, and a
+// number beyond the 64-bit range gives the nearest end. Never fails, and the
+// text(qint64) of any integer reads back as that integer.
+// "-5" gives -5, "007" 7, "12px" 12, "abc" 0, "" 0, "+-3" 0.
+qint64 toInteger(const QString& text);
+
 } // namespace cnum

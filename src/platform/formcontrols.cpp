@@ -1,6 +1,7 @@
 #include "platform/formcontrols.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -8,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QTimer>
 
@@ -218,6 +221,33 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, c
     box->setChecked(false);
     box->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
     return box;
+}
+
+void setTextQuietly(QLineEdit* field, const QString& text)
+{
+    if (field->text() == text)
+        return;
+    const QSignalBlocker quiet(field);
+    field->setText(text);
+}
+
+QButtonGroup* radioGroup(QWidget* parent, const char* name, const QStringList& items, const QRect& windowRect)
+{
+    auto* group = new QButtonGroup(parent);
+    group->setObjectName(QString::fromLatin1(name));
+    const int count = int(items.size());
+    for (int id = 0; id < count; ++id) {
+        const int top = windowRect.top() + windowRect.height() * id / count;
+        const int bottom = windowRect.top() + windowRect.height() * (id + 1) / count;
+        auto* radio = new QRadioButton(items[id], parent);
+        radio->setObjectName(QString::fromLatin1(name) + QString::number(id));
+        place(radio, QRect(windowRect.left(), top, windowRect.width(), bottom - top));
+        radio->setFont(font(12, true));
+        radio->setFocusPolicy(Qt::ClickFocus);
+        radio->setChecked(id == 0);
+        group->addButton(radio, id);
+    }
+    return group;
 }
 
 } // namespace FormControls

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <functional>
 
+class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -123,5 +124,16 @@ QLineEdit* textField(QWidget* parent, const char* name, const QString& text, con
 // passes it by; a click still focuses it.
 QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, const QRect& windowRect, int fontSize,
                     bool bold, bool tabStop);
+// Writes a field's text only when it differs, and without running the
+// field's change handlers: what a handler writes back into a field starts no
+// second round of handlers.
+void setTextQuietly(QLineEdit* field, const QString& text);
+
+// A radio group: one radio button per item with a bold 12-pixel caption,
+// stacked from the top of the rectangle in equal rows, with the ids 0, 1,
+// 2... in item order and the first one selected. The group (named name)
+// belongs to parent; the buttons are named name + id ("ragFilter0") and are
+// reached by a click only.
+QButtonGroup* radioGroup(QWidget* parent, const char* name, const QStringList& items, const QRect& windowRect);
 
 } // namespace FormControls

@@ -19,8 +19,9 @@ QString ScriptedUi::saveFileName(QWidget*, const QString& caption,
     return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
 }
 
-std::optional<QColor> ScriptedUi::chooseColor(QWidget*, const QColor&, const QString&)
+std::optional<QColor> ScriptedUi::chooseColor(QWidget*, const QColor& initial, const QString& title)
 {
+    colorCalls.append({initial, title});
     return colorAnswers.isEmpty() ? std::nullopt : colorAnswers.takeFirst();
 }
 

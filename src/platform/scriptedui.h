@@ -22,6 +22,12 @@ public:
     int pageSetupCalls = 0;
     int printDialogCalls = 0;
     int beeps = 0;
+    // The colour picker's calls: the colour it starts at and its title.
+    struct ColorDialogCall {
+        QColor initial;
+        QString title;
+    };
+    QList<ColorDialogCall> colorCalls;
 
     QStringList openAnswers;
     QStringList saveAnswers;

@@ -3,6 +3,7 @@
 // not before-and-after dialogs.
 #include "dialogstest.h"
 
+#include <QKeyEvent>
 #include <QPushButton>
 
 namespace DialogsTest {
@@ -32,6 +33,22 @@ bool openAs(winImageViewer* w, const QString& item, const std::function<void(T*)
     poll.stop();
     return opened;
 }
+
+// Records every key press that reaches the watched object and swallows it.
+class KeySpy : public QObject {
+public:
+    explicit KeySpy(QObject* watched) { watched->installEventFilter(this); }
+    QList<int> keys;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        keys << static_cast<QKeyEvent*>(event)->key();
+        return true;
+    }
+};
 
 inline QRect inWindow(QWidget* control)
 {

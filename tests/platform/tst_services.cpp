@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -197,6 +198,55 @@ private slots:
         const double read = cnum::leadingValue(text);
         QLocale::setDefault(QLocale::c());
         QCOMPARE(read, value);
+    }
+
+    void lenientInteger_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("value");
+        QTest::newRow("plain") << "12" << qint64(12);
+        QTest::newRow("negative") << "-5" << qint64(-5);
+        QTest::newRow("plus sign") << "+5" << qint64(5);
+        QTest::newRow("leading zeros") << "007" << qint64(7);
+        QTest::newRow("digits then text") << "12px" << qint64(12);
+        QTest::newRow("grouped") << "1,024" << qint64(1);
+        QTest::newRow("letters") << "abc" << qint64(0);
+        QTest::newRow("empty") << "" << qint64(0);
+        QTest::newRow("sign alone") << "-" << qint64(0);
+        QTest::newRow("two signs") << "+-3" << qint64(0);
+        QTest::newRow("blank first") << " 4" << qint64(0);
+        QTest::newRow("largest") << "9223372036854775807" << std::numeric_limits<qint64>::max();
+        QTest::newRow("smallest") << "-9223372036854775808" << std::numeric_limits<qint64>::min();
+        QTest::newRow("one past the largest") << "9223372036854775808" << std::numeric_limits<qint64>::max();
+        QTest::newRow("one past the smallest") << "-9223372036854775809" << std::numeric_limits<qint64>::min();
+        QTest::newRow("40 digits") << "1234567890123456789012345678901234567890"
+                                   << std::numeric_limits<qint64>::max();
+        QTest::newRow("40 digits, negative") << "-1234567890123456789012345678901234567890"
+                                             << std::numeric_limits<qint64>::min();
+        QTest::newRow("far beyond, then more") << "99999999999999999999x5" << std::numeric_limits<qint64>::max();
+    }
+
+    // Never fails: a sign, the leading digits, 0 without any, the nearest end beyond the range.
+    void lenientInteger()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, value);
+        QCOMPARE(cnum::toInteger(text), value);
+    }
+
+    void lenientIntegerReadsBackItsText_data()
+    {
+        QTest::addColumn<qint64>("value");
+        for (qint64 v : {qint64(0), qint64(1), qint64(-1), qint64(32767), qint64(-922337203685477580),
+                         std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min(),
+                         std::numeric_limits<qint64>::max() - 7, std::numeric_limits<qint64>::min() + 8})
+            QTest::addRow("%lld", static_cast<long long>(v)) << v;
+    }
+
+    void lenientIntegerReadsBackItsText()
+    {
+        QFETCH(qint64, value);
+        QCOMPARE(cnum::toInteger(cnum::text(value)), value);
     }
 
     void errorBoundaryReportsAndCleansUp()
