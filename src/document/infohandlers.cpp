@@ -1,6 +1,8 @@
 // Printing, PDF export, the Image Info Tools reports and the Help commands.
 #include "app/winimageviewer.h"
 
+#include "about/winabout.h"
+#include "about/winlicense.h"
 #include "app/filetypes.h"
 #include "canvas/customcanvas.h"
 #include "document/documentinfo.h"
@@ -273,12 +275,13 @@ bool winImageViewer::_HelpBarSymbologies_Action()
 
 bool winImageViewer::_HelpAbout_Action(qint64)
 {
-    // Pending: make winAbout's shared instance visible here once it exists.
+    // One About window for the main, OCR and translation windows alike.
+    runCommand([] { winAbout::showShared(); });
     return true;
 }
 
 bool winImageViewer::_HelpLicenseAgreement_Action()
 {
-    // Pending: show winLicense's shared instance here once it exists.
+    runCommand([] { winLicense::showShared(); });
     return true;
 }

@@ -66,13 +66,22 @@ void whiteField(QLineEdit* field)
 QLabel* label(QWidget* parent, const char* name, const QString& text, const QRect& windowRect, int fontSize,
               bool bold, const QColor& color)
 {
-    auto* l = named(new QLabel(text, parent), name, windowRect);
+    auto* l = new QLabel(parent);
+    setUpLabel(l, name, text, windowRect, fontSize, bold, color);
+    return l;
+}
+
+void setUpLabel(QLabel* l, const char* name, const QString& text, const QRect& windowRect, int fontSize,
+                bool bold, const QColor& color)
+{
+    named(l, name, windowRect);
     l->setFont(font(fontSize, bold));
+    // Set before the text: a text that looks like markup is never read as markup.
     l->setTextFormat(Qt::PlainText);
+    l->setText(text);
     QPalette palette = l->palette();
     palette.setColor(QPalette::WindowText, color);
     l->setPalette(palette);
-    return l;
 }
 
 void widenToText(QWidget* control)
@@ -112,6 +121,17 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, c
                          .arg(background.name(QColor::HexRgb).toUpper(),
                               background.darker(140).name(QColor::HexRgb).toUpper()));
     b->setFocusPolicy(Qt::ClickFocus);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+QPushButton* pushButton(QWidget* parent, const char* name, const QString& caption, const QRect& windowRect,
+                        int fontSize, bool bold)
+{
+    auto* b = named(new QPushButton(caption, parent), name, windowRect);
+    b->setFont(font(fontSize, bold));
+    b->setFocusPolicy(Qt::StrongFocus);
     b->setAutoDefault(false);
     b->setDefault(false);
     return b;

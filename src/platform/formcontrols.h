@@ -37,6 +37,9 @@ void place(QWidget* control, const QRect& windowRect);
 // A plain-text label, black unless told otherwise.
 QLabel* label(QWidget* parent, const char* name, const QString& text, const QRect& windowRect, int fontSize,
               bool bold, const QColor& color = Qt::black);
+// The same for a label of any QLabel class, made by the caller.
+void setUpLabel(QLabel* label, const char* name, const QString& text, const QRect& windowRect, int fontSize,
+                bool bold, const QColor& color = Qt::black);
 
 // Widens a one-line control to its text where our font needs more room than
 // the form gave (the forms were measured with another system font); never narrows.
@@ -67,6 +70,11 @@ QSlider* slider(QWidget* parent, const char* name, const QRect& windowRect, cons
 // a default button: Return presses no button of a form.
 QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QRect& windowRect,
                     const QColor& background);
+
+// A push button in the platform's own look, caption in the form font. The
+// Tab key stops at it; it is no default button unless the caller makes it one.
+QPushButton* pushButton(QWidget* parent, const char* name, const QString& caption, const QRect& windowRect,
+                        int fontSize, bool bold);
 
 // The OK (light green) and Cancel (light red) buttons of every parameter dialog.
 QPushButton* okButton(QWidget* parent, const QRect& windowRect);
