@@ -21,6 +21,8 @@ PACKAGES=(
   libbenchmark-dev
   # fonts the tests render with
   fonts-dejavu-core
+  # the symbols of the licence agreement
+  fonts-noto-color-emoji
 )
 
 missing=()

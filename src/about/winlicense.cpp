@@ -5,8 +5,10 @@
 #include "platform/anchors.h"
 #include "platform/formcontrols.h"
 
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 
 winLicense::winLicense()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -51,7 +53,16 @@ winLicense::winLicense()
 
 winLicense* winLicense::showShared()
 {
-    winLicense* window = instance();
+    bool created = false;
+    winLicense* window = instance(&created);
+    if (created) {
+        // Placed as the main window is: centred on the screen.
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect frame = window->frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            window->move(frame.topLeft());
+        }
+    }
     window->show();
     window->raise();
     window->activateWindow();

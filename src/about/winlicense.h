@@ -17,7 +17,8 @@ public:
     QPlainTextEdit* txtLicense = nullptr;
     QPushButton* btnOK = nullptr;
 
-    // The one licence window, shown and brought to the front.
+    // The one licence window, shown and brought to the front; centred on the
+    // screen when it has just been built.
     static winLicense* showShared();
 
     void btnOK_Pressed();
