@@ -11,6 +11,7 @@
 #include "platform/inputblocker.h"
 #include "platform/magickbridge.h"
 #include "platform/sharedinstance.h"
+#include "stego/stegocodec.h"
 
 class Anchors;
 class CustomCanvas;
@@ -235,6 +236,16 @@ public:
     QImage PencilSketchEffect();
     // mypict with every channel reduced to `levels` levels, as a new picture.
     QImage Posterize(qint64 levels);
+
+    // ---- Steganography (stego/) ----
+    // None of them touches the window: the codec of stego/stegocodec.h.
+    // A copy of picture with the message hidden in its colour bits, or why not.
+    static StegoCodec::Hidden HideTextInImage(const QImage& picture, const QString& message,
+                                              const QString& password);
+    // The message hidden in picture, or a StegoError saying why there is none.
+    static StegoResult ExtractTextFromImage(const QImage& picture, const QString& password);
+    // Revealed message bytes as text, unmixed in place when the flag is 1.
+    static QString DecryptMessage(std::vector<std::uint8_t>& bytes, const QString& password, qint64 flag);
 
 protected:
     winImageViewer();

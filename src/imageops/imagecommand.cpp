@@ -78,6 +78,8 @@ void runSteps(winImageViewer& w, const ImageCommand& c)
             show(w, c, result, zoom, canvasTouched);
             if (c.scalesResolution && atStart.width() > 0)
                 w.PictureResolution *= double(result.width()) / atStart.width();
+            if (!c.doneMessage.isEmpty())
+                Ui::instance().message(c.doneMessage, &w);
         }
     } catch (...) {
         const QString message = ErrorBoundary::describeCurrentException(ErrorBoundary::kProcessingPrefix);

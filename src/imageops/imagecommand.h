@@ -36,6 +36,8 @@ struct ImageCommand {
     bool sizeFromPictureOnFailure = false;
     // The result is the picture scaled: its resolution scales with its width.
     bool scalesResolution = false;
+    // Shown once the result is on view, while the busy label is still up; empty: none.
+    QString doneMessage;
     // The full-size result. A null picture ends the command quietly with the
     // picture from before it.
     std::function<QImage(const QImage& picture)> apply;

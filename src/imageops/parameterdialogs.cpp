@@ -17,6 +17,7 @@
 #include "dialogs/winbordersettings.h"
 #include "dialogs/winoilpaint.h"
 #include "dialogs/winresize.h"
+#include "stego/winencryptsteganography.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ void showWinHistogram(winImageViewer&) { winHistogram::instance()->ShowModal(); 
 void showWinPosterize(winImageViewer&) { winPosterize::instance()->ShowModal(); }
 void showWinAWB(winImageViewer&) { winAWB::instance()->ShowModal(); }
 void showWinColorPencil(winImageViewer&) { winColorPencil::instance()->ShowModal(); }
+void showWinEncryptSteganography(winImageViewer&) { winEncryptSteganography::instance()->ShowModal(); }
 
 void showWinFreeRotation(winImageViewer&) { winFreeRotation::instance()->ShowModal(); }
 void showWinSharpen(winImageViewer&) { winSharpen::instance()->ShowModal(); }
@@ -79,5 +81,6 @@ void showParameterDialog(winImageViewer& window, ParameterDialog dialog)
     case ParameterDialog::Posterize: showWinPosterize(window); break;
     case ParameterDialog::AWB: showWinAWB(window); break;
     case ParameterDialog::ColorPencil: showWinColorPencil(window); break;
+    case ParameterDialog::EncryptSteganography: showWinEncryptSteganography(window); break;
     }
 }

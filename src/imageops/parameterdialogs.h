@@ -23,6 +23,7 @@ enum class ParameterDialog {
     Posterize,
     AWB,
     ColorPencil,
+    EncryptSteganography, // its OK makes the picture with the hidden message mypict
 };
 
 // The dialog step of an image command: sets ModalResult to 0, shows the

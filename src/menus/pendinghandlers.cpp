@@ -16,9 +16,5 @@
 PENDING(FileCameraCapture)
 PENDING(FileScanImageWindows)
 
-// ---- Steganography (stego/) ----
-PENDING(DecryptAMessage)
-PENDING(EncryptAMessage)
-
 #undef PENDING
 #undef PENDING_INDEXED

@@ -12,6 +12,8 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <algorithm>
@@ -268,6 +270,54 @@ QButtonGroup* radioGroup(QWidget* parent, const char* name, const QStringList& i
         group->addButton(radio, id);
     }
     return group;
+}
+
+QLineEdit* passwordField(QWidget* parent, const char* name, const QRect& windowRect, int fontSize)
+{
+    auto* field = textField(new QLineEdit(parent), name, QString(), windowRect, fontSize, false);
+    field->setEchoMode(QLineEdit::Password);
+    field->setInputMethodHints(field->inputMethodHints() | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText
+                               | Qt::ImhNoAutoUppercase | Qt::ImhHiddenText);
+    return field;
+}
+
+QTextEdit* textArea(QWidget* parent, const char* name, const QRect& windowRect, int fontSize)
+{
+    auto* area = named(new QTextEdit(parent), name, windowRect);
+    area->setFont(font(fontSize, false));
+    QPalette palette = area->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Base, Qt::white);
+        palette.setColor(group, QPalette::Text, Qt::black);
+    }
+    area->setPalette(palette);
+    area->setFrameShape(QFrame::StyledPanel);
+    area->setLineWrapMode(QTextEdit::WidgetWidth);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setTabChangesFocus(true);
+    area->setFocusPolicy(Qt::ClickFocus);
+    return area;
+}
+
+QString textOf(const QTextEdit* area)
+{
+    // The document's own characters, with the break characters that
+    // toPlainText maps to "\n" mapped the same way; nothing else changed.
+    QString text = area->document()->toRawText();
+    for (QChar& c : text) {
+        switch (c.unicode()) {
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator:
+        case 0xFDD0: // start of a frame
+        case 0xFDD1: // end of a frame
+            c = u'\n';
+            break;
+        default:
+            break;
+        }
+    }
+    return text;
 }
 
 } // namespace FormControls

@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
+class QTextEdit;
 class QWidget;
 
 // The controls of the program's dialog forms, built the one way every form
@@ -143,5 +144,20 @@ void setTextQuietly(QLineEdit* field, const QString& text);
 // belongs to parent; the buttons are named name + id ("ragFilter0") and are
 // reached by a click only.
 QButtonGroup* radioGroup(QWidget* parent, const char* name, const QStringList& items, const QRect& windowRect);
+
+// A masked one-line field for a password: each typed character shows as a
+// mask symbol, input methods are told the text is sensitive (no prediction,
+// no history), and copying or dragging the text out is refused.
+QLineEdit* passwordField(QWidget* parent, const char* name, const QRect& windowRect, int fontSize);
+
+// A multi-line text area with a border, black text on white, wrapped lines, a
+// vertical scroll bar and none across. The Tab key types no tab character and
+// passes the area by; a click focuses it.
+QTextEdit* textArea(QWidget* parent, const char* name, const QRect& windowRect, int fontSize);
+
+// A text area's characters as they stand: each line or paragraph break as
+// "\n", every other character kept (a no-break space stays U+00A0, which
+// toPlainText would turn into a blank).
+QString textOf(const QTextEdit* area);
 
 } // namespace FormControls
