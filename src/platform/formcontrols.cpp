@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -53,7 +54,7 @@ Control* named(Control* control, const char* name, const QRect& windowRect)
 
 // Black text on white while the field is enabled; disabled, it keeps the
 // platform's greyed look.
-void whiteField(QLineEdit* field)
+void whiteField(QWidget* field)
 {
     QPalette palette = field->palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
@@ -62,6 +63,24 @@ void whiteField(QLineEdit* field)
     }
     field->setPalette(palette);
 }
+
+// Swallows Tab and Shift+Tab in a text area: the area types no tab
+// character, also when no other control takes the focus by Tab.
+class NoTabTyping : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -285,17 +304,13 @@ QTextEdit* textArea(QWidget* parent, const char* name, const QRect& windowRect, 
 {
     auto* area = named(new QTextEdit(parent), name, windowRect);
     area->setFont(font(fontSize, false));
-    QPalette palette = area->palette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::Base, Qt::white);
-        palette.setColor(group, QPalette::Text, Qt::black);
-    }
-    area->setPalette(palette);
+    whiteField(area);
     area->setFrameShape(QFrame::StyledPanel);
     area->setLineWrapMode(QTextEdit::WidgetWidth);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setTabChangesFocus(true);
+    area->installEventFilter(new NoTabTyping(area));
     area->setFocusPolicy(Qt::ClickFocus);
     return area;
 }
