@@ -112,6 +112,9 @@ private slots:
         w->mypict = filled(850, 587); // the white start-up picture: flag 255, length 4,294,967,295
         QCOMPARE(decryptWith(window, QString()), QStringLiteral("second"));
         QCOMPARE(TestSupport::ui().messages, QStringList{StegoCodec::kInvalidLength});
+        w->mypict = QImage(); // no picture at all: a box, never a crash
+        QCOMPARE(decryptWith(window, QString()), QStringLiteral("second"));
+        QCOMPARE(TestSupport::ui().messages, (QStringList{StegoCodec::kInvalidLength, StegoCodec::kNoPicture}));
         QGuiApplication::clipboard()->clear();
         click(window->btnCopy);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("second"));
