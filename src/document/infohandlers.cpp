@@ -4,6 +4,7 @@
 #include "about/winabout.h"
 #include "about/winlicense.h"
 #include "app/filetypes.h"
+#include "barcode/winbarcode.h"
 #include "canvas/customcanvas.h"
 #include "document/documentinfo.h"
 #include "document/winexif.h"
@@ -219,7 +220,7 @@ bool winImageViewer::_ImageInfoUniqueColors_Action()
 
 bool winImageViewer::_ImageInfoReadBarcodes_Action()
 {
-    // Pending: show winBarcode's shared instance here once the reader exists.
+    runCommand([this] { winBarcode::showShared(this); });
     return true;
 }
 

@@ -1,0 +1,160 @@
+// Barcode reading of a 24-megapixel photo-like picture with one 90 x 90 QR
+// code: the program's whole road (white, grey, reader process, transfer)
+// against the library's own multi-code read of a grey buffer made before
+// timing; the whole opening of the Read Barcodes window; and a repaint of its
+// picture area against a bare scaled drawImage into the same rectangle.
+#define ZX_USE_UTF8 1
+#include "app/startup.h"
+#include "app/winimageviewer.h"
+#include "app/zelvinocr.h"
+#include "barcode/barcodereader.h"
+#include "barcode/barcodeselection.h"
+#include "barcode/winbarcode.h"
+#include "benchsupport.h"
+#include "platform/scriptedui.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+#include <ZXing/ReadBarcode.h>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+#include <zint.h>
+
+namespace {
+
+const QString kText = QStringLiteral("Zelvin barcode benchmark");
+
+const QImage& pictureWithCode()
+{
+    static const QImage picture = [] {
+        QImage p = BenchSupport::photoLikePicture();
+        zint_symbol* z = ZBarcode_Create();
+        z->symbology = BARCODE_QRCODE;
+        z->whitespace_width = 2;
+        z->whitespace_height = 2;
+        const QByteArray data = kText.toUtf8();
+        ZBarcode_Encode_and_Buffer(z, reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()), 0);
+        QImage code(z->bitmap_width, z->bitmap_height, QImage::Format_ARGB32);
+        for (int y = 0; y < z->bitmap_height; ++y)
+            for (int x = 0; x < z->bitmap_width; ++x) {
+                const unsigned char* c = z->bitmap + 3 * (y * z->bitmap_width + x);
+                code.setPixel(x, y, qRgb(c[0], c[1], c[2]));
+            }
+        ZBarcode_Delete(z);
+        QPainter(&p).drawImage(4100, 2700, code.scaled(90, 90, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        return p;
+    }();
+    return picture;
+}
+
+bool g_found = true;
+
+void Barcode_Library_ReadBarcodes(benchmark::State& state)
+{
+    const QImage grey = BarcodeReader::greyOnWhite(pictureWithCode());
+    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
+                                int(grey.bytesPerLine()));
+    for (auto _ : state) {
+        const ZXing::Results results = ZXing::ReadBarcodes(view, ZXing::DecodeHints{});
+        g_found = g_found && results.size() == 1 && results.front().text() == kText.toStdString();
+        benchmark::DoNotOptimize(results.size());
+    }
+}
+
+void Barcode_Program_Read(benchmark::State& state)
+{
+    const QImage& picture = pictureWithCode();
+    for (auto _ : state) {
+        const BarcodeReader::Reading r = BarcodeReader::read(picture);
+        g_found = g_found && r.read && r.codes.size() == 1 && r.codes.first().text == kText;
+        benchmark::DoNotOptimize(r.codes.size());
+    }
+}
+
+// From the menu command to the window with its list filled and row 0 shown.
+void Barcode_Window_Opening(benchmark::State& state)
+{
+    winImageViewer* main = winImageViewer::instance();
+    main->mypict = pictureWithCode();
+    for (auto _ : state) {
+        main->_ImageInfoReadBarcodes_Action();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        winBarcode* window = winBarcode::existing();
+        g_found = g_found && window && window->codes().size() == 1;
+        delete window;
+        state.ResumeTiming();
+    }
+}
+
+// The picture area at the form's size, showing the outlined picture.
+void Barcode_Canvas1_Paint(benchmark::State& state)
+{
+    winImageViewer* main = winImageViewer::instance();
+    main->mypict = pictureWithCode();
+    main->_ImageInfoReadBarcodes_Action();
+    winBarcode* window = winBarcode::existing();
+    QImage target(window->Canvas1->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&target);
+        window->Canvas1_Paint(painter);
+    }
+    delete window;
+}
+
+void Barcode_Bare_DrawImage(benchmark::State& state)
+{
+    const QImage& picture = pictureWithCode();
+    const QSize canvas(579, 568);
+    const QSize fitted = BarcodeSelection::fittedSize(picture.size(), canvas);
+    QImage target(canvas, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&target);
+        painter.drawImage(QRect(QPoint(0, 0), fitted), picture);
+    }
+}
+
+BENCHMARK(Barcode_Library_ReadBarcodes)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+BENCHMARK(Barcode_Program_Read)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+BENCHMARK(Barcode_Window_Opening)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+BENCHMARK(Barcode_Canvas1_Paint)->Unit(benchmark::kMillisecond)->Repetitions(5)->UseRealTime();
+BENCHMARK(Barcode_Bare_DrawImage)->Unit(benchmark::kMillisecond)->Repetitions(5)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ZelvinOCR app(argc, argv);
+    auto scripted = std::make_unique<ScriptedUi>();
+    ScriptedUi* ui = scripted.get();
+    Ui::install(std::move(scripted));
+    Startup::_EarlyStartup(app, argv[0]);
+    winImageViewer::instance();
+    std::printf("Load average at the start: %s\n", BenchSupport::loadAverage().c_str());
+    const int rc = BenchSupport::runRecorded(argc, argv, [](const std::map<std::string, double>& m) {
+        const double library = BenchSupport::find(m, "Barcode_Library_ReadBarcodes");
+        const double program = BenchSupport::find(m, "Barcode_Program_Read");
+        const double opening = BenchSupport::find(m, "Barcode_Window_Opening");
+        const double paint = BenchSupport::find(m, "Barcode_Canvas1_Paint");
+        const double bare = BenchSupport::find(m, "Barcode_Bare_DrawImage");
+        std::printf("\nLoad average at the end: %s\n", BenchSupport::loadAverage().c_str());
+        if (library > 0 && program > 0)
+            std::printf("Read (medians): program %.0f ms, library %.0f ms: %.2fx (target <= 1.2x: %s)\n", program,
+                        library, program / library, program <= 1.2 * library ? "met" : "MISSED");
+        if (opening > 0)
+            std::printf("Whole opening of the Read Barcodes window: %.0f ms\n", opening);
+        if (paint > 0 && bare > 0)
+            std::printf("Canvas1 repaint %.3f ms, bare drawImage %.3f ms: %.2fx (target <= 1.5x: %s)\n", paint, bare,
+                        paint / bare, paint <= 1.5 * bare ? "met" : "MISSED");
+        std::printf("The code was found every time: %s\n", g_found ? "yes" : "NO");
+    });
+    if (!ui->messages.isEmpty())
+        std::printf("Messages: %s\n", qPrintable(ui->messages.join(QStringLiteral(" | "))));
+    delete winBarcode::existing();
+    delete winImageViewer::existing();
+    return rc;
+}

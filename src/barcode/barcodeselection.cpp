@@ -1,0 +1,88 @@
+#include "barcode/barcodeselection.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+
+namespace BarcodeSelection {
+namespace {
+
+const QString kNoCode = QStringLiteral("No code detected");
+
+} // namespace
+
+std::optional<QString> formatLabel(int format)
+{
+    switch (format) {
+    case 0: return kNoCode;
+    case 1: return QStringLiteral("AZTEC detected");
+    case 2: return QStringLiteral("CODABAR detected");
+    case 4: return QStringLiteral("CODE 39 detected");
+    case 8: return QStringLiteral("CODE 93 detected");
+    case 16: return QStringLiteral("CODE 128 detected");
+    case 32: return QStringLiteral("DATABAR detected");
+    case 64: return QStringLiteral("DATABAR EXPANDED detected");
+    case 128: return QStringLiteral("Data Matrix detected");
+    case 256: return QStringLiteral("EAN 8 detected");
+    case 512: return QStringLiteral("EAN 13 detected");
+    case 1024: return QStringLiteral("Interleaved 2 of 5 detected");
+    case 2048: return QStringLiteral("Maxicode detected");
+    case 4096: return QStringLiteral("PDF 417 detected");
+    case 8192: return QStringLiteral("QR Code detected");
+    case 16384: return QStringLiteral("UPC A detected");
+    case 32768: return QStringLiteral("UPC E detected");
+    case 65536: return QStringLiteral("Micro QRCode detected");
+    default: return std::nullopt;
+    }
+}
+
+std::optional<Selection> select(const QList<DecodedCode>& codes, int row, const QString& label)
+{
+    if (row < 0 || row >= codes.size())
+        return std::nullopt;
+    const DecodedCode& code = codes.at(row);
+    Selection shown;
+    if (!code.valid) {
+        shown.label = kNoCode;
+        shown.text = code.errorText;
+        return shown;
+    }
+    shown.outline = true;
+    shown.text = code.format == 0 ? code.errorText : code.text;
+    shown.label = formatLabel(code.format).value_or(label);
+    return shown;
+}
+
+QImage outlined(const QImage& picture, const DecodedCode& code)
+{
+    if (code.outline.size() < 2)
+        return picture;
+    QImage out = picture.convertToFormat(QImage::Format_ARGB32);
+    QPainterPath path(QPointF(code.outline.first()));
+    for (qsizetype i = 1; i < code.outline.size(); ++i)
+        path.lineTo(QPointF(code.outline.at(i)));
+    path.closeSubpath();
+    QPainter painter(&out);
+    painter.setPen(QPen(QColor(255, 0, 0), 3));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path);
+    return out;
+}
+
+QSize fittedSize(QSize picture, QSize canvas)
+{
+    if (picture.isEmpty())
+        return {};
+    const double s = std::min(std::min(double(canvas.width()) / picture.width(),
+                                       double(canvas.height()) / picture.height()),
+                              1.0);
+    if (s == 1.0)
+        return picture;
+    const int width = int(picture.width() * s);
+    const int height = int(picture.height() * s);
+    if (width < 1 || height < 1)
+        return {};
+    return {width, height};
+}
+
+} // namespace BarcodeSelection

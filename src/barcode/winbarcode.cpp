@@ -1,0 +1,201 @@
+#include "barcode/winbarcode.h"
+
+#include "app/winimageviewer.h"
+#include "barcode/barcodereader.h"
+#include "barcode/barcodeselection.h"
+#include "platform/anchors.h"
+#include "platform/formcontrols.h"
+#include "platform/logging.h"
+#include "platform/ui.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+BarcodeCanvas::BarcodeCanvas(QWidget* parent) : QWidget(parent)
+{
+    // Where the picture does not reach, the window shows through.
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setAutoFillBackground(false);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void BarcodeCanvas::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (auto* window = qobject_cast<winBarcode*>(this->window()))
+        window->Canvas1_Paint(painter);
+}
+
+winBarcode::winBarcode()
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("winBarcode"));
+    setWindowTitle(QStringLiteral("Zelvin Image Viewer - Read Barcodes"));
+    resize(836, 688);
+    setMinimumSize(64, 64);
+    setMaximumSize(32000, 32000);
+
+    Canvas1 = new BarcodeCanvas(this);
+    Canvas1->setObjectName(QStringLiteral("Canvas1"));
+    Canvas1->setGeometry(10, 111, 579, 568);
+
+    lblData = FormControls::label(this, "lblData", QStringLiteral("Data read from the image:"),
+                                  QRect(10, 10, 182, 20), 12, true);
+    FormControls::widenToText(lblData);
+
+    txtResult = new QPlainTextEdit(this);
+    txtResult->setObjectName(QStringLiteral("txtResult"));
+    txtResult->setGeometry(10, 39, 579, 60);
+    txtResult->setFont(FormControls::font(0, false));
+    txtResult->setReadOnly(true);
+    txtResult->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtResult->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txtResult->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    txtResult->setTabChangesFocus(true);
+    txtResult->setFocusPolicy(Qt::ClickFocus);
+    QPalette palette = txtResult->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Base, Qt::white);
+        palette.setColor(group, QPalette::Text, Qt::black);
+    }
+    txtResult->setPalette(palette);
+
+    lblCodeType = FormControls::label(this, "lblCodeType", QString(), QRect(331, 10, 258, 20), 12, true);
+    lblCodeType->setFocusPolicy(Qt::TabFocus);
+
+    lstResults = new QTreeWidget(this);
+    lstResults->setObjectName(QStringLiteral("lstResults"));
+    lstResults->setGeometry(601, 111, 225, 568);
+    lstResults->setFont(FormControls::font(12, true));
+    lstResults->setColumnCount(1);
+    lstResults->setHeaderLabels({QStringLiteral("Results Detected")});
+    lstResults->setRootIsDecorated(false);
+    lstResults->setItemsExpandable(false);
+    lstResults->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstResults->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lstResults->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    lstResults->setDragEnabled(false);
+    lstResults->setFocusPolicy(Qt::ClickFocus);
+    lstResults->header()->setSectionsMovable(false);
+    lstResults->header()->setSectionsClickable(false);
+
+    btnCopyBarcodeData = FormControls::button(this, "btnCopyBarcodeData", QStringLiteral("Copy data read to the clipboard"),
+                                              QRect(601, 52, 225, 30), QColor(0x80, 0xFF, 0x80));
+    btnCopyBarcodeData1 = FormControls::button(this, "btnCopyBarcodeData1",
+                                               QStringLiteral("Copy data + symbology to clipboard"),
+                                               QRect(601, 10, 225, 30), QColor(0x80, 0xFF, 0xFF));
+
+    auto* anchors = new Anchors(this, QSize(836, 688));
+    anchors->add(Canvas1, Anchors::Left | Anchors::Top | Anchors::Right | Anchors::Bottom);
+    anchors->add(lstResults, Anchors::Top | Anchors::Right | Anchors::Bottom);
+
+    // Bound after the form is built, so building it runs no handler.
+    connect(lstResults, &QTreeWidget::itemSelectionChanged, this, &winBarcode::lstResults_SelectionChanged);
+    connect(btnCopyBarcodeData, &QPushButton::clicked, this, &winBarcode::btnCopyBarcodeData_Pressed);
+    connect(btnCopyBarcodeData1, &QPushButton::clicked, this, &winBarcode::btnCopyBarcodeData1_Pressed);
+
+    m_opened = Event_Opening();
+}
+
+winBarcode* winBarcode::showShared(QWidget* over)
+{
+    bool created = false;
+    winBarcode* window = instance(&created);
+    if (created && !window->m_opened) {
+        delete window; // no picture: the window closes as it opens
+        return nullptr;
+    }
+    if (created && over) {
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(over->frameGeometry().center());
+        window->move(frame.topLeft());
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+bool winBarcode::Event_Opening()
+{
+    winImageViewer* main = winImageViewer::existing();
+    if (!main)
+        return false;
+    setWindowTitle(main->WindowTitles + QStringLiteral(" - Read Barcodes"));
+    if (main->mypict.isNull())
+        return false;
+    m_Image = main->mypict;
+    lstResults->clear();
+    const BarcodeReader::Reading reading = BarcodeReader::read(m_Image);
+    if (!reading.read) {
+        Ui::instance().message(kUnreadable, main);
+        return true;
+    }
+    for (qsizetype k = 0; k < reading.codes.size(); ++k) {
+        auto* row = new QTreeWidgetItem(lstResults, {QStringLiteral("Result ") + QString::number(k + 1)});
+        row->setData(0, Qt::UserRole, QVariant::fromValue(reading.codes.at(k)));
+    }
+    if (lstResults->topLevelItemCount() > 0)
+        lstResults->setCurrentItem(lstResults->topLevelItem(0));
+    return true;
+}
+
+QList<DecodedCode> winBarcode::codes() const
+{
+    QList<DecodedCode> out;
+    for (int i = 0; i < lstResults->topLevelItemCount(); ++i)
+        out.append(lstResults->topLevelItem(i)->data(0, Qt::UserRole).value<DecodedCode>());
+    return out;
+}
+
+int winBarcode::selectedRow() const
+{
+    const QList<QTreeWidgetItem*> selected = lstResults->selectedItems();
+    return selected.isEmpty() ? -1 : lstResults->indexOfTopLevelItem(selected.first());
+}
+
+void winBarcode::lstResults_SelectionChanged()
+{
+    const int row = selectedRow();
+    const QList<DecodedCode> all = codes();
+    const std::optional<BarcodeSelection::Selection> shown = BarcodeSelection::select(all, row, lblCodeType->text());
+    if (!shown)
+        return;
+    // Decoded text is outside content: plain text only, logged only as content.
+    qCDebug(lcContent) << "barcode" << row + 1 << shown->label << shown->text;
+    m_shownText = shown->text;
+    txtResult->setPlainText(shown->text);
+    lblCodeType->setText(shown->label);
+    imageToDraw = shown->outline ? BarcodeSelection::outlined(m_Image, all.at(row)) : m_Image;
+    Canvas1->update();
+}
+
+void winBarcode::Canvas1_Paint(QPainter& g)
+{
+    if (imageToDraw.isNull())
+        return;
+    const QSize fitted = BarcodeSelection::fittedSize(imageToDraw.size(), Canvas1->size());
+    if (fitted.isEmpty())
+        return;
+    if (fitted == imageToDraw.size())
+        g.drawImage(QPoint(0, 0), imageToDraw);
+    else
+        g.drawImage(QRect(QPoint(0, 0), fitted), imageToDraw);
+}
+
+void winBarcode::btnCopyBarcodeData_Pressed()
+{
+    QGuiApplication::clipboard()->setText(m_shownText);
+}
+
+void winBarcode::btnCopyBarcodeData1_Pressed()
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("Data: ") + m_shownText + QStringLiteral("   Symbology: ")
+                                          + lblCodeType->text());
+}

@@ -1,0 +1,240 @@
+#include "codepictures.h"
+#include "testsupport.h"
+
+#include "barcode/barcodereader.h"
+#include "platform/magickbridge.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTransform>
+#include <Magick++.h>
+
+using CodePictures::centred;
+using CodePictures::symbol;
+using Pass = ReaderProtocol::Pass;
+
+namespace {
+
+QString fakeReader()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("zelvin-fake-barcode-reader"));
+}
+
+QStringList texts(const QList<DecodedCode>& codes)
+{
+    QStringList out;
+    for (const DecodedCode& c : codes)
+        out << c.text;
+    return out;
+}
+
+} // namespace
+
+class ReaderTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+private slots:
+    void cleanup() { qunsetenv("ZELVIN_FAKE_READER"); }
+
+    void greyOnWhite_data()
+    {
+        QTest::addColumn<QRgb>("pixel");
+        QTest::addColumn<int>("grey");
+        QTest::newRow("transparent black reads white") << qRgba(0, 0, 0, 0) << 255;
+        QTest::newRow("opaque black") << qRgba(0, 0, 0, 255) << 0;
+        QTest::newRow("half transparent black") << qRgba(0, 0, 0, 128) << 127;
+        QTest::newRow("opaque red: the library's weights") << qRgba(255, 0, 0, 255) << 76;
+        QTest::newRow("opaque green") << qRgba(0, 255, 0, 255) << 150;
+        QTest::newRow("opaque white") << qRgba(255, 255, 255, 255) << 255;
+    }
+    void greyOnWhite()
+    {
+        QFETCH(QRgb, pixel);
+        QImage picture(3, 2, QImage::Format_ARGB32);
+        picture.fill(pixel);
+        const QImage grey = BarcodeReader::greyOnWhite(picture);
+        QCOMPARE(grey.format(), QImage::Format_Grayscale8);
+        QCOMPARE(grey.size(), picture.size());
+        QTEST(int(grey.constScanLine(1)[2]), "grey");
+    }
+
+    // The library aborts in its first read of this picture; the second one lists all four.
+    void fourCodesThroughTheSecondRead()
+    {
+        const BarcodeReader::Reading r = BarcodeReader::read(CodePictures::fourCodes());
+        QVERIFY(r.read);
+        QCOMPARE(r.pass, Pass::NoDownscale);
+        QCOMPARE(r.codes.size(), 4);
+        QStringList found = texts(r.codes);
+        found.sort();
+        QCOMPARE(found, QStringList({"5901234123457", "CODE128-TEST", "Hello QR", "PDF417 sample"}));
+        for (const DecodedCode& c : r.codes) {
+            QVERIFY(c.valid);
+            QVERIFY(c.errorText.isEmpty());
+            QCOMPARE(c.outline.size(), 4);
+        }
+        // Outline points are pixels of the full picture: the QR sits at (100, 100).
+        const DecodedCode& qr = *std::find_if(r.codes.begin(), r.codes.end(),
+                                              [](const DecodedCode& c) { return c.format == 8192; });
+        const QRect box = QPolygon(qr.outline).boundingRect();
+        QVERIFY2(box.left() >= 100 && box.left() < 160 && box.top() >= 100 && box.top() < 160,
+                 qPrintable(QStringLiteral("%1,%2").arg(box.left()).arg(box.top())));
+    }
+
+    void oneCodeAlone_data()
+    {
+        QTest::addColumn<int>("symbology");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("pass");
+        QTest::newRow("Data Matrix") << 71 << QByteArray("DataMatrixHello") << 128 << "DataMatrixHello" << 0;
+        QTest::newRow("Aztec") << 92 << QByteArray("AztecHello") << 1 << "AztecHello" << 0;
+        // The library aborts on stacked DataBar in both multi-code reads.
+        QTest::newRow("DataBar Stacked") << 79 << QByteArray("0361234567890") << 32 << "03612345678904" << 2;
+        QTest::newRow("DataBar Stacked Omnidirectional")
+            << 80 << QByteArray("0361234567890") << 32 << "03612345678904" << 2;
+    }
+    void oneCodeAlone()
+    {
+        QFETCH(int, symbology);
+        QFETCH(QByteArray, data);
+        const QImage picture = centred(symbol({symbology, data, 3}), QSize(600, 600));
+        const BarcodeReader::Reading r = BarcodeReader::read(picture);
+        QVERIFY(r.read);
+        QCOMPARE(r.codes.size(), 1);
+        QTEST(r.codes.first().format, "format");
+        QTEST(r.codes.first().text, "text");
+        QTEST(int(r.pass), "pass");
+    }
+
+    void turnedCodeAndTransparentBackground_data()
+    {
+        QTest::addColumn<QImage>("picture");
+        const QImage qr = symbol({58, "turned", 4});
+        QTest::newRow("turned by 90 degrees")
+            << centred(symbol({20, "TURNED128", 2}).transformed(QTransform().rotate(90)), QSize(400, 700));
+        // Black modules on nothing: read as black on white, not black on black.
+        QImage clear(400, 400, QImage::Format_ARGB32);
+        clear.fill(Qt::transparent);
+        for (int y = 0; y < qr.height(); ++y)
+            for (int x = 0; x < qr.width(); ++x)
+                if (qGray(qr.pixel(x, y)) < 128)
+                    clear.setPixel(x + 100, y + 100, qRgba(0, 0, 0, 255));
+        QTest::newRow("transparent background") << clear;
+    }
+    void turnedCodeAndTransparentBackground()
+    {
+        QFETCH(QImage, picture);
+        const BarcodeReader::Reading r = BarcodeReader::read(picture);
+        QVERIFY(r.read);
+        QCOMPARE(r.codes.size(), 1);
+        QVERIFY(r.codes.first().valid);
+        QVERIFY(r.codes.first().text == "TURNED128" || r.codes.first().text == "turned");
+    }
+
+    // 24 megapixels, never shrunk: a 90 x 90 code is still found.
+    void smallCodeInALargePicture()
+    {
+        QImage picture(6000, 4000, QImage::Format_ARGB32);
+        picture.fill(qRgb(120, 160, 200));
+        QImage qr = symbol({58, "small in large", 1});
+        qr = qr.scaled(90, 90, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        QPainter(&picture).drawImage(4100, 2700, qr);
+        const BarcodeReader::Reading r = BarcodeReader::read(picture);
+        QVERIFY(r.read);
+        QCOMPARE(texts(r.codes), QStringList{"small in large"});
+        QVERIFY(QPolygon(r.codes.first().outline).boundingRect().intersects(QRect(4100, 2700, 90, 90)));
+    }
+
+    void cmykJpeg()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("cmyk.jpg"));
+        Magick::Image image = MagickBridge::fromQImage(centred(symbol({58, "cmyk code", 6}), QSize(500, 500)));
+        image.colorSpace(Magick::CMYKColorspace);
+        image.magick("JPEG");
+        // Through memory: the program lets the library write no file.
+        Magick::Blob blob;
+        image.write(&blob);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(static_cast<const char*>(blob.data()), qint64(blob.length()));
+        file.close();
+        Magick::Image check(blob);
+        QCOMPARE(check.colorSpace(), Magick::CMYKColorspace);
+        const BarcodeReader::Reading r = BarcodeReader::read(MagickBridge::readFile(path).picture);
+        QVERIFY(r.read);
+        QCOMPARE(texts(r.codes), QStringList{"cmyk code"});
+    }
+
+    void blankPicture()
+    {
+        const BarcodeReader::Reading r = BarcodeReader::read(TestSupport::filled(800, 600));
+        QVERIFY(r.read);
+        QVERIFY(r.codes.isEmpty());
+        QCOMPARE(r.pass, Pass::AllCodes);
+    }
+
+    // Whatever a code holds comes back exact: markup, NULs, control
+    // characters, direction marks, kilobytes.
+    void hostileText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("markup") << QStringLiteral("<img src=\"http://127.0.0.1:9/x.png\"><b>bold</b>&amp;");
+        QTest::newRow("NUL and controls")
+            << QString::fromUtf8("a\0b\x01\x1b[31m\r\n\t\x7f", 12) + QChar(0x2028) + QChar(0x2029);
+        QTest::newRow("right-to-left marks") << QString::fromUtf8("\u200F\u202Eabc\u202C\u05E9\u05DC\u05D5\u05DD");
+        QTest::newRow("kilobytes") << QString(2500, QLatin1Char('k'));
+    }
+    void hostileText()
+    {
+        QFETCH(QString, text);
+        const QImage code = symbol({58, text.toUtf8(), 3, 26});
+        const BarcodeReader::Reading r = BarcodeReader::read(centred(code, code.size() + QSize(100, 100)));
+        QVERIFY(r.read);
+        QCOMPARE(r.codes.size(), 1);
+        QCOMPARE(r.codes.first().text, text);
+    }
+
+    // Each dead pass is followed by the next; only when all three die is the read lost.
+    void deadReaders_data()
+    {
+        QTest::addColumn<QString>("dies");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none dies") << "" << true << "pass 0";
+        QTest::newRow("the first") << "0" << true << "pass 1";
+        QTest::newRow("the first two") << "01" << true << "pass 2";
+        QTest::newRow("the first and the last") << "02" << true << "pass 1";
+        QTest::newRow("all three") << "012" << false << "";
+        QTest::newRow("half an answer counts as dead") << "cut" << false << "";
+    }
+    void deadReaders()
+    {
+        QFETCH(QString, dies);
+        QFETCH(bool, read);
+        qputenv("ZELVIN_FAKE_READER", dies.toUtf8());
+        // Large enough that the pipe is full when a reader dies before reading it.
+        const BarcodeReader::Reading r = BarcodeReader::read(TestSupport::filled(1500, 1000), fakeReader());
+        QCOMPARE(r.read, read);
+        QFETCH(QString, text);
+        QCOMPARE(texts(r.codes), read ? QStringList{text} : QStringList());
+    }
+
+    void missingReaderProgram()
+    {
+        const BarcodeReader::Reading r
+            = BarcodeReader::read(TestSupport::filled(10, 10), m_dir.filePath(QStringLiteral("no-such-reader")));
+        QVERIFY(!r.read);
+        QVERIFY(r.codes.isEmpty());
+    }
+};
+
+ZELVIN_TEST_MAIN(ReaderTest)
+#include "tst_reader.moc"
