@@ -73,6 +73,23 @@ void Barcode_Program_Read(benchmark::State& state)
     }
 }
 
+// The parts of the program's road: the grey picture, and the reader process on it.
+void Barcode_Part_GreyOnWhite(benchmark::State& state)
+{
+    const QImage& picture = pictureWithCode();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BarcodeReader::greyOnWhite(picture).constBits());
+}
+
+void Barcode_Part_ReaderProcess(benchmark::State& state)
+{
+    const QImage grey = BarcodeReader::greyOnWhite(pictureWithCode());
+    for (auto _ : state) {
+        const auto codes = BarcodeReader::readPass(grey, ReaderProtocol::Pass::AllCodes, BarcodeReader::readerProgram());
+        g_found = g_found && codes && codes->size() == 1;
+    }
+}
+
 // From the menu command to the window with its list filled and row 0 shown.
 void Barcode_Window_Opening(benchmark::State& state)
 {
@@ -118,6 +135,8 @@ void Barcode_Bare_DrawImage(benchmark::State& state)
 
 BENCHMARK(Barcode_Library_ReadBarcodes)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
 BENCHMARK(Barcode_Program_Read)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+BENCHMARK(Barcode_Part_GreyOnWhite)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+BENCHMARK(Barcode_Part_ReaderProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
 BENCHMARK(Barcode_Window_Opening)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
 BENCHMARK(Barcode_Canvas1_Paint)->Unit(benchmark::kMillisecond)->Repetitions(5)->UseRealTime();
 BENCHMARK(Barcode_Bare_DrawImage)->Unit(benchmark::kMillisecond)->Repetitions(5)->UseRealTime();

@@ -5,6 +5,7 @@
 #include "barcode/zxingdecode.h"
 
 #include <cstdio>
+#include <malloc.h>
 #include <vector>
 
 namespace {
@@ -18,6 +19,11 @@ bool readAll(void* into, size_t size)
 
 int main()
 {
+    // The library allocates and frees picture-sized buffers many times over;
+    // kept in the heap, each one after the first is reused instead of being
+    // mapped and faulted in afresh.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
     char header[ReaderProtocol::kHeaderSize];
     if (!readAll(header, sizeof header))
         return 2;

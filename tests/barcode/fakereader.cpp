@@ -19,7 +19,7 @@ int main()
     if (!request)
         return 2;
     const char pass = char('0' + int(request->pass));
-    // Dies before it has read the picture: the program must not die of the broken pipe.
+    // Dies before it has read the picture.
     if (mode.find(pass) != std::string::npos)
         std::abort();
     std::vector<char> grey(size_t(request->stride) * size_t(request->height));
