@@ -90,6 +90,10 @@ winBarcode::winBarcode()
     btnCopyBarcodeData1 = FormControls::button(this, "btnCopyBarcodeData1",
                                                QStringLiteral("Copy data + symbology to clipboard"),
                                                QRect(601, 10, 225, 30), QColor(0x80, 0xFF, 0xFF));
+    // The form measured its captions with another font: a caption ours cuts
+    // off grows its button to the left, keeping the right edge over the list.
+    FormControls::widenLeftToText(btnCopyBarcodeData);
+    FormControls::widenLeftToText(btnCopyBarcodeData1);
 
     auto* anchors = new Anchors(this, QSize(836, 688));
     anchors->add(Canvas1, Anchors::Left | Anchors::Top | Anchors::Right | Anchors::Bottom);

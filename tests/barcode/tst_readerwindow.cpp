@@ -207,8 +207,11 @@ private slots:
         QCOMPARE(window->txtResult->geometry(), text);
         QCOMPARE(window->btnCopyBarcodeData->geometry(), button);
         QCOMPARE(window->btnCopyBarcodeData1->geometry(), button1);
-        QCOMPARE(button, QRect(601, 52, 225, 30));
-        QCOMPARE(button1, QRect(601, 10, 225, 30));
+        // At the form's place; a caption our font needs more room for grows to the left.
+        QCOMPARE(button.right(), 825);
+        QCOMPARE(button1.right(), 825);
+        QCOMPARE(QList({button.top(), button.height(), button1.top(), button1.height()}), QList({52, 30, 10, 30}));
+        QVERIFY(button.width() >= 225 && button1.width() >= 225);
     }
 
     void askingAgainKeepsTheOpenWindowsResults()
