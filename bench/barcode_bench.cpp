@@ -121,10 +121,16 @@ void Barcode_Canvas1_Paint(benchmark::State& state)
     delete window;
 }
 
+// The same picture (the window's outlined one) into the same rectangle.
 void Barcode_Bare_DrawImage(benchmark::State& state)
 {
-    const QImage& picture = pictureWithCode();
-    const QSize canvas(579, 568);
+    winImageViewer* main = winImageViewer::instance();
+    main->mypict = pictureWithCode();
+    main->_ImageInfoReadBarcodes_Action();
+    winBarcode* window = winBarcode::existing();
+    const QImage picture = window->imageToDraw;
+    const QSize canvas = window->Canvas1->size();
+    delete window;
     const QSize fitted = BarcodeSelection::fittedSize(picture.size(), canvas);
     QImage target(canvas, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {

@@ -57,7 +57,9 @@ QImage outlined(const QImage& picture, const DecodedCode& code)
 {
     if (code.outline.size() < 2)
         return picture;
-    QImage out = picture.convertToFormat(QImage::Format_ARGB32);
+    // The copy is made premultiplied: the library converts on all cores, several
+    // times faster than a plain copy of 24 megapixels, and paints it faster too.
+    QImage out = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QPainterPath path(QPointF(code.outline.first()));
     for (qsizetype i = 1; i < code.outline.size(); ++i)
         path.lineTo(QPointF(code.outline.at(i)));

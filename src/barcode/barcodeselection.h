@@ -29,8 +29,9 @@ struct Selection {
 // is selected (row below 0): the window then changes nothing.
 std::optional<Selection> select(const QList<DecodedCode>& codes, int row, const QString& label);
 
-// picture with code's outline drawn on a copy: red, 3 pixels wide, closed from
-// the last point back to the first. Fewer than two points draw nothing.
+// picture with code's outline drawn on a copy (premultiplied): red, 3 pixels
+// wide, closed from the last point back to the first. Fewer than two points
+// draw nothing and give picture itself.
 QImage outlined(const QImage& picture, const DecodedCode& code);
 
 // The size at which a picture is painted on a canvas: shrunk to fit, keeping
