@@ -2,6 +2,7 @@
 #include "app/winimageviewer.h"
 #include "imageops/imagecommand.h"
 #include "imageops/magickeffects.h"
+#include "imageops/medianfilter.h"
 #include "platform/errors.h"
 #include "platform/magicksetup.h"
 
@@ -55,6 +56,20 @@ void toGrey(Magick::Image& image)
     image.modifyImage();
     MagickLib::TransformColorspace(image.image(), MagickLib::GRAYColorspace);
     image.throwImageException();
+}
+
+// The library's median filter, done by the program's own copy of it: the same
+// pixels many times faster. A picture smaller than the window still goes to
+// the library, which refuses it with its own message.
+bool medianCommand(winImageViewer& w, double radius)
+{
+    ImageCommand c;
+    c.apply = [radius](const QImage& picture) {
+        if (MedianFilter::fits(picture, radius))
+            return MedianFilter::apply(picture, radius);
+        return throughMagick(picture, [radius](Magick::Image& image) { image.medianFilter(radius); });
+    };
+    return runImageCommand(w, c);
 }
 
 bool inSide(qint64 v, qint64 low)
@@ -112,22 +127,22 @@ bool winImageViewer::_ImageEnhance_Action()
 // Level n filters with radius n + 1.
 bool winImageViewer::_DespeckleLargeLevel1_Action()
 {
-    return magickCommand(*this, [](Magick::Image& image) { image.medianFilter(2.0); });
+    return medianCommand(*this, 2.0);
 }
 
 bool winImageViewer::_DespeckleLargeLevel2_Action()
 {
-    return magickCommand(*this, [](Magick::Image& image) { image.medianFilter(3.0); });
+    return medianCommand(*this, 3.0);
 }
 
 bool winImageViewer::_DespeckleLargeLevel3_Action()
 {
-    return magickCommand(*this, [](Magick::Image& image) { image.medianFilter(4.0); });
+    return medianCommand(*this, 4.0);
 }
 
 bool winImageViewer::_DespeckleLargeLevel4_Action()
 {
-    return magickCommand(*this, [](Magick::Image& image) { image.medianFilter(5.0); });
+    return medianCommand(*this, 5.0);
 }
 
 // ---- Edge enhancement: the handler keeps the undo copy, the method does the rest ----

@@ -38,10 +38,6 @@ void ResetSimd();
 // Rounds half up: floor(x + 0.5), then clamps to 0..255. NaN gives 0.
 quint8 roundToByte(double x);
 
-// A new Format_ARGB32 picture for the caller to fill; a large one is backed
-// by huge pages where the system has them (its pixels then start as zero).
-QImage NewPicture(int width, int height);
-
 // A new bitmap of the source's size whose pixels the caller will write.
 RawBitmapPtr NewLike(const RawBitmap& source);
 

@@ -85,6 +85,14 @@ public:
     static QImage ToPicture(const RawBitmapPtr& image, bool favorAlphaChannelOverMask = false);
 };
 
+namespace KitPixels {
+// A new Format_ARGB32 picture for the caller to fill, from memory got as a
+// bitmap's is: a large one is backed by huge pages where the system has them
+// (its pixels then start as zero), so filling it costs a few dozen page
+// faults instead of tens of thousands. A null picture when there is no memory.
+QImage NewPicture(int width, int height);
+} // namespace KitPixels
+
 // A level range of one channel. The two ends are kept exactly as written; no
 // order between them is enforced (callers keep Minimum <= Maximum).
 class UInt8Range {
