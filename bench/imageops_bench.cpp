@@ -7,13 +7,16 @@
 //
 // Targets: posterize, prism and white balance within 4x of copying the
 // picture once; on the library route the two conversions together at most
-// 20 % of the whole command (conversions + operation).
+// 20 % of the whole command (conversions + operation), the round trip at most
+// 1.5x of copying the picture once into a new picture, Negative within 2x of
+// the library's negate alone.
 #include "app/startup.h"
 #include "app/winimageviewer.h"
 #include "app/zelvinocr.h"
 #include "imageops/imagecommand.h"
 #include "imageops/pixelalgorithms.h"
 #include "kit/kitparallel.h"
+#include "kit/rawbitmap.h"
 #include "platform/magickbridge.h"
 #include "platform/magicksetup.h"
 
@@ -81,6 +84,18 @@ void Copy_Memcpy(benchmark::State& state)
     for (auto _ : state) {
         std::memcpy(target.bits(), picture.constBits(), size_t(picture.sizeInBytes()));
         benchmark::ClobberMemory();
+    }
+    setBytes(state);
+}
+
+// A fresh buffer got as the kit's are (huge pages where the system has them).
+void Copy_NewHugePicture(benchmark::State& state)
+{
+    const QImage& picture = fixture().picture;
+    for (auto _ : state) {
+        QImage copy = KitPixels::NewPicture(picture.width(), picture.height());
+        std::memcpy(copy.bits(), picture.constBits(), size_t(picture.sizeInBytes()));
+        benchmark::DoNotOptimize(copy.constBits());
     }
     setBytes(state);
 }
@@ -247,6 +262,18 @@ void Bridge_ToQImage(benchmark::State& state)
     setBytes(state);
 }
 
+// The picture to the library and back, as every library command does
+// around its operation.
+void Bridge_RoundTrip(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Magick::Image image = MagickBridge::fromQImage(fixture().picture);
+        QImage out = MagickBridge::takeQImage(image);
+        benchmark::DoNotOptimize(out.constBits());
+    }
+    setBytes(state);
+}
+
 template <typename Op>
 void magickOnly(benchmark::State& state, Op op)
 {
@@ -304,6 +331,7 @@ void Window_Negative(benchmark::State& s) { menuCommand(s, "ImageNegative"); }
 
 OPS_BENCH(Copy_NewPicture);
 OPS_BENCH(Copy_Memcpy);
+OPS_BENCH(Copy_NewHugePicture);
 OPS_BENCH(Own_Posterize);
 OPS_BENCH(Own_WhiteBalance);
 OPS_BENCH(Own_Prism);
@@ -313,6 +341,7 @@ OPS_BENCH(Own_PencilBlend);
 OPS_BENCH(Own_DetectSkew);
 OPS_BENCH(Bridge_FromQImage);
 OPS_BENCH(Bridge_ToQImage);
+OPS_BENCH(Bridge_RoundTrip);
 OPS_BENCH(Direct_FromQImage);
 OPS_BENCH(Direct_ToQImage);
 OPS_BENCH(Op_Flip);
@@ -357,6 +386,18 @@ void printComparison(const std::map<std::string, double>& m)
             std::printf("%-12s %10.2f %10.2f  %13.0f%%  %s\n", op, o, c, share * 100.0, share <= 0.2 ? "met" : "MISSED");
         }
     }
+    const double trip = BenchSupport::find(m, "Bridge_RoundTrip"), copyHuge = BenchSupport::find(m, "Copy_NewHugePicture");
+    if (trip > 0 && copyNew > 0) {
+        std::printf("\nRound trip to the library and back %.2f ms: %.2fx of a copy into a new picture "
+                    "(target <= 1.5x: %s)", trip, trip / copyNew, trip / copyNew <= 1.5 ? "met" : "MISSED");
+        if (copyHuge > 0)
+            std::printf(", %.2fx of a copy into a new huge-page picture (%.2f ms)", trip / copyHuge, copyHuge);
+        std::printf("\n");
+    }
+    const double negate = BenchSupport::find(m, "Op_Negate"), negative = BenchSupport::find(m, "Command_Negate");
+    if (negate > 0 && negative > 0)
+        std::printf("Negative through the library %.2f ms: %.2fx of its negate alone, %.2f ms (target <= 2x: %s)\n",
+                    negative, negative / negate, negate, negative / negate <= 2.0 ? "met" : "MISSED");
     const double wGrey = BenchSupport::find(m, "Window_GrayScale"), wNeg = BenchSupport::find(m, "Window_Negative");
     if (wGrey > 0 && wNeg > 0)
         std::printf("\nWhole menu commands on the main window: Gray Scale %.2f ms, Negative %.2f ms\n", wGrey, wNeg);

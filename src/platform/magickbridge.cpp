@@ -4,6 +4,7 @@
 #include "platform/logging.h"
 #include "platform/magicksetup.h"
 #include "kit/kitparallel.h"
+#include "kit/rawbitmap.h"
 
 #include <QFile>
 #include <cstring>
@@ -19,24 +20,47 @@ namespace MagickBridge {
 using MagickLib::Quantum;
 namespace {
 
-// Gives the whole pages inside [begin, end) back to the system. Only for
-// memory that is never read again: the pages come back zeroed if touched.
-void releasePages(const void* begin, const void* end)
+// The whole pages inside [begin, end): their start and length (0: none).
+std::pair<void*, size_t> wholePages(const void* begin, const void* end)
 {
     static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     const uintptr_t first = (reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1);
     const uintptr_t last = reinterpret_cast<uintptr_t>(end) & ~(page - 1);
-    if (last > first)
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+    return {reinterpret_cast<void*>(first), last > first ? last - first : 0};
+}
+
+// Gives the whole pages inside [begin, end) back to the system. Only for
+// memory that is never read again: the pages come back zeroed if touched.
+void releasePages(const void* begin, const void* end)
+{
+    const auto [first, length] = wholePages(begin, end);
+    if (length)
+        madvise(first, length, MADV_DONTNEED);
+}
+
+// Asks for a large picture's memory that nobody has touched yet to come as
+// huge pages, as the kit's bitmaps do: filling the library's fresh pixel cache
+// then costs a few dozen page faults instead of tens of thousands. Only
+// advice: pages already touched stay as they are, the pixels are the same.
+void adviseHugePages(const void* begin, const void* end)
+{
+    constexpr std::ptrdiff_t kLarge = std::ptrdiff_t(4) << 20;
+    if (static_cast<const char*>(end) - static_cast<const char*>(begin) < kLarge)
+        return;
+    const auto [first, length] = wholePages(begin, end);
+    if (length)
+        madvise(first, length, MADV_HUGEPAGE);
 }
 
 // With `spend`, `pixels` belong to a cache nobody else reads again: its row
 // bands are handed back to the system as soon as they are converted.
 QImage convert(const Magick::PixelPacket* pixels, int w, int h, bool matte, bool spend)
 {
-    QImage out(w, h, QImage::Format_ARGB32);
+    QImage out = KitPixels::NewPicture(w, h);
     if (out.isNull())
         throw std::bad_alloc();
+    uchar* const bits = out.bits(); // detached once, before the threads write
+    const qsizetype stride = out.bytesPerLine();
     // Straight from the library's pixel cache, rows split over the cores: the
     // same values its own export gives (quantum / 257 at 16 bits), in a fraction
     // of the time.
@@ -44,7 +68,7 @@ QImage convert(const Magick::PixelPacket* pixels, int w, int h, bool matte, bool
     KitParallel::ForBands(h, KitParallel::ResolveThreads(0), KitParallel::GrainForWidth(w), [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
             const Magick::PixelPacket* p = pixels + static_cast<qsizetype>(y) * w;
-            QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+            QRgb* line = reinterpret_cast<QRgb*>(bits + stride * y);
             for (int x = 0; x < w; ++x) {
                 const uint alpha = matte ? 255u - toByte(p[x].opacity) : 255u;
                 line[x] = (alpha << 24) | (toByte(p[x].red) << 16) | (toByte(p[x].green) << 8) | toByte(p[x].blue);
@@ -150,6 +174,7 @@ Magick::Image fromQImage(const QImage& picture)
         MagickLib::DestroyImage(raw);
         throw std::runtime_error("cannot write the picture's pixels");
     }
+    adviseHugePages(pixels, pixels + static_cast<qsizetype>(w) * h);
     KitParallel::ForBands(h, KitParallel::ResolveThreads(0), KitParallel::GrainForWidth(w), [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
             const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
