@@ -7,6 +7,9 @@
 #include "kit/rawbitmap.h"
 
 #include <QFile>
+#include <algorithm>
+#include <atomic>
+#include <memory>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -52,8 +55,45 @@ void adviseHugePages(const void* begin, const void* end)
         madvise(first, length, MADV_HUGEPAGE);
 }
 
-// With `spend`, `pixels` belong to a cache nobody else reads again: its row
-// bands are handed back to the system as soon as they are converted.
+// Hands a cache that nobody reads again back to the system while it is being
+// converted, in aligned 2 MiB pieces, each as soon as every row on it is done:
+// a whole huge page goes back without being split, which would cost more than
+// the conversion itself. The library keeps 8 bytes a pixel against the
+// picture's 4, so the two are never resident at once.
+class Spender {
+public:
+    Spender(const void* begin, const void* end)
+        : m_begin(reinterpret_cast<uintptr_t>(begin))
+        , m_end(reinterpret_cast<uintptr_t>(end))
+        , m_first(m_begin & ~(kPiece - 1))
+        , m_done(new std::atomic<size_t>[(m_end - m_first + kPiece - 1) / kPiece]())
+    {
+    }
+
+    // [begin, end) of the cache is converted; any piece now done goes back.
+    void converted(const void* begin, const void* end)
+    {
+        const uintptr_t b = reinterpret_cast<uintptr_t>(begin);
+        const uintptr_t e = reinterpret_cast<uintptr_t>(end);
+        for (uintptr_t piece = b & ~(kPiece - 1); piece < e; piece += kPiece) {
+            const uintptr_t from = std::max(piece, m_begin);
+            const uintptr_t to = std::min(piece + kPiece, m_end);
+            const size_t mine = std::min(to, e) - std::max(from, b);
+            if (m_done[(piece - m_first) / kPiece].fetch_add(mine) + mine == to - from)
+                releasePages(reinterpret_cast<const void*>(from), reinterpret_cast<const void*>(to));
+        }
+    }
+
+private:
+    static constexpr uintptr_t kPiece = uintptr_t(2) << 20;
+    const uintptr_t m_begin;
+    const uintptr_t m_end;
+    const uintptr_t m_first;
+    std::unique_ptr<std::atomic<size_t>[]> m_done; // bytes converted, per piece
+};
+
+// With `spend`, `pixels` belong to a cache nobody else reads again, handed
+// back to the system as it is converted.
 QImage convert(const Magick::PixelPacket* pixels, int w, int h, bool matte, bool spend)
 {
     QImage out = KitPixels::NewPicture(w, h);
@@ -61,6 +101,9 @@ QImage convert(const Magick::PixelPacket* pixels, int w, int h, bool matte, bool
         throw std::bad_alloc();
     uchar* const bits = out.bits(); // detached once, before the threads write
     const qsizetype stride = out.bytesPerLine();
+    std::optional<Spender> spender;
+    if (spend)
+        spender.emplace(pixels, pixels + static_cast<qsizetype>(w) * h);
     // Straight from the library's pixel cache, rows split over the cores: the
     // same values its own export gives (quantum / 257 at 16 bits), in a fraction
     // of the time.
@@ -74,10 +117,8 @@ QImage convert(const Magick::PixelPacket* pixels, int w, int h, bool matte, bool
                 line[x] = (alpha << 24) | (toByte(p[x].red) << 16) | (toByte(p[x].green) << 8) | toByte(p[x].blue);
             }
         }
-        // The library keeps 8 bytes a pixel against the picture's 4: handing
-        // its rows back as they are done keeps both from being resident at once.
-        if (spend)
-            releasePages(pixels + static_cast<qsizetype>(begin) * w, pixels + static_cast<qsizetype>(end) * w);
+        if (spender)
+            spender->converted(pixels + static_cast<qsizetype>(begin) * w, pixels + static_cast<qsizetype>(end) * w);
     });
     return out;
 }
