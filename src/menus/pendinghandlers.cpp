@@ -12,9 +12,5 @@
 
 // ---- Document commands and image information (document/) ----
 
-// ---- Image acquisition (acquire/) ----
-PENDING(FileCameraCapture)
-PENDING(FileScanImageWindows)
-
 #undef PENDING
 #undef PENDING_INDEXED

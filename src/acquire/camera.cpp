@@ -1,0 +1,25 @@
+#include "acquire/camera.h"
+
+namespace {
+
+std::unique_ptr<CameraSystem>& installed()
+{
+    static std::unique_ptr<CameraSystem> system;
+    return system;
+}
+
+} // namespace
+
+CameraSystem& CameraSystem::instance()
+{
+    if (!installed())
+        installed() = makeQtCameraSystem();
+    return *installed();
+}
+
+std::unique_ptr<CameraSystem> CameraSystem::install(std::unique_ptr<CameraSystem> system)
+{
+    std::unique_ptr<CameraSystem> previous = std::move(installed());
+    installed() = std::move(system);
+    return previous;
+}

@@ -1,0 +1,220 @@
+// The one crossing between the program and libsane.
+#include "acquire/scanframes.h"
+#include "acquire/scanner.h"
+
+#include "platform/errors.h"
+#include "platform/logging.h"
+
+#include <sane/sane.h>
+#include <sane/saneopts.h>
+
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void failed(SANE_Status status)
+{
+    throw UserError(QStringLiteral("Scanning failed: ") + QString::fromLocal8Bit(sane_strstatus(status)));
+}
+
+ScanFrames::Params paramsOf(const SANE_Parameters& p)
+{
+    ScanFrames::Params params;
+    switch (p.format) {
+    case SANE_FRAME_GRAY: params.format = ScanFrames::Format::Gray; break;
+    case SANE_FRAME_RGB: params.format = ScanFrames::Format::Rgb; break;
+    case SANE_FRAME_RED: params.format = ScanFrames::Format::Red; break;
+    case SANE_FRAME_GREEN: params.format = ScanFrames::Format::Green; break;
+    case SANE_FRAME_BLUE: params.format = ScanFrames::Format::Blue; break;
+    default: params.format = ScanFrames::Format::Unknown; break;
+    }
+    params.lastFrame = p.last_frame == SANE_TRUE;
+    params.bytesPerLine = p.bytes_per_line;
+    params.pixelsPerLine = p.pixels_per_line;
+    params.lines = p.lines;
+    params.depth = p.depth;
+    return params;
+}
+
+// Asks for colour where the device offers a "Color" scan mode; a device
+// without one scans as it is set.
+void preferColour(SANE_Handle h)
+{
+    for (SANE_Int i = 1;; ++i) {
+        const SANE_Option_Descriptor* d = sane_get_option_descriptor(h, i);
+        if (!d)
+            return;
+        if (!d->name || std::strcmp(d->name, SANE_NAME_SCAN_MODE) != 0)
+            continue;
+        if (d->type != SANE_TYPE_STRING || !SANE_OPTION_IS_ACTIVE(d->cap) || !SANE_OPTION_IS_SETTABLE(d->cap)
+            || d->constraint_type != SANE_CONSTRAINT_STRING_LIST || d->size <= 0)
+            return;
+        for (const SANE_String_Const* v = d->constraint.string_list; *v; ++v) {
+            if (std::strcmp(*v, SANE_VALUE_SCAN_MODE_COLOR) != 0)
+                continue;
+            std::vector<char> value(static_cast<size_t>(d->size), '\0');
+            std::strncpy(value.data(), SANE_VALUE_SCAN_MODE_COLOR, value.size() - 1);
+            const SANE_Status status = sane_control_option(h, i, SANE_ACTION_SET_VALUE, value.data(), nullptr);
+            if (status != SANE_STATUS_GOOD)
+                qCWarning(lcAcquire) << "colour mode refused:" << sane_strstatus(status);
+            return;
+        }
+        return;
+    }
+}
+
+class SaneScanner : public Scanner {
+public:
+    ~SaneScanner() override
+    {
+        if (m_started)
+            sane_exit();
+    }
+
+    std::optional<QString> start() override
+    {
+        SANE_Int version = 0;
+        const SANE_Status status = sane_init(&version, nullptr);
+        if (status != SANE_STATUS_GOOD) {
+            qCWarning(lcAcquire) << "the scanner layer did not start:" << sane_strstatus(status);
+            return QString::fromLocal8Bit(sane_strstatus(status));
+        }
+        m_started = true;
+        return std::nullopt;
+    }
+
+    QList<ScanDevice> devices() override
+    {
+        const SANE_Device** list = nullptr;
+        const SANE_Status status = sane_get_devices(&list, SANE_FALSE);
+        if (status != SANE_STATUS_GOOD)
+            failed(status);
+        QList<ScanDevice> devices;
+        for (int i = 0; list && list[i]; ++i) {
+            const SANE_Device* d = list[i];
+            QStringList words;
+            for (const char* part : {d->vendor, d->model, d->type})
+                if (part && *part)
+                    words << QString::fromLocal8Bit(part);
+            devices.append({QString::fromLocal8Bit(d->name), words.join(u' ')});
+        }
+        return devices;
+    }
+
+    QImage acquire(const QString& device, const Progress& progress) override
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_cancelled = false;
+        }
+        SANE_Handle h = nullptr;
+        const QByteArray name = device.toLocal8Bit();
+        SANE_Status status = sane_open(name.constData(), &h);
+        if (status != SANE_STATUS_GOOD)
+            failed(status);
+        {
+            const std::lock_guard lock(m_mutex);
+            m_handle = h;
+        }
+        struct Closer {
+            SaneScanner* self;
+            SANE_Handle h;
+            ~Closer()
+            {
+                {
+                    const std::lock_guard lock(self->m_mutex);
+                    self->m_handle = nullptr;
+                }
+                sane_cancel(h);
+                sane_close(h);
+            }
+        } closer{this, h};
+
+        preferColour(h);
+        ScanFrames::Assembler assembler;
+        // One frame, or three for a three-pass scanner.
+        for (int frame = 0; frame < 3; ++frame) {
+            status = sane_start(h);
+            if (status == SANE_STATUS_CANCELLED || cancelled())
+                return QImage();
+            if (status != SANE_STATUS_GOOD)
+                failed(status);
+            SANE_Parameters p;
+            status = sane_get_parameters(h, &p);
+            if (status != SANE_STATUS_GOOD)
+                failed(status);
+            const ScanFrames::Params params = paramsOf(p);
+            if (const std::optional<QString> reason = ScanFrames::check(params))
+                throw UserError(ScanFrames::unusableMessage(*reason));
+            std::optional<QByteArray> data = readFrame(h, params, progress);
+            if (!data)
+                return QImage();
+            assembler.addFrame(params, *data);
+            if (assembler.complete() || params.lastFrame)
+                break;
+        }
+        return assembler.result();
+    }
+
+    void cancel() override
+    {
+        const std::lock_guard lock(m_mutex);
+        m_cancelled = true;
+        if (m_handle)
+            sane_cancel(m_handle);
+    }
+
+private:
+    bool cancelled()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_cancelled;
+    }
+
+    // The frame's bytes up to its end; nothing when the scan was cancelled.
+    std::optional<QByteArray> readFrame(SANE_Handle h, const ScanFrames::Params& params, const Progress& progress)
+    {
+        const qint64 limit = ScanFrames::byteLimit(params);
+        const qint64 total = params.lines > 0 ? limit : -1;
+        QByteArray data;
+        std::vector<SANE_Byte> buffer(256 * 1024);
+        for (;;) {
+            SANE_Int length = 0;
+            const SANE_Status status = sane_read(h, buffer.data(), static_cast<SANE_Int>(buffer.size()), &length);
+            if (status == SANE_STATUS_EOF)
+                return data;
+            if (status == SANE_STATUS_CANCELLED || cancelled())
+                return std::nullopt;
+            if (status != SANE_STATUS_GOOD)
+                failed(status);
+            if (data.size() + length > limit) {
+                if (params.lines > 0) {
+                    // All announced rows are in; what follows belongs to no row.
+                    data.append(reinterpret_cast<const char*>(buffer.data()), limit - data.size());
+                    return data;
+                }
+                throw UserError(ScanFrames::unusableMessage(
+                    QStringLiteral("the scan goes on past the largest picture the program accepts (%1 rows of %2 pixels).")
+                        .arg(limit / params.bytesPerLine)
+                        .arg(params.pixelsPerLine)));
+            }
+            data.append(reinterpret_cast<const char*>(buffer.data()), length);
+            if (progress)
+                progress(data.size(), total);
+        }
+    }
+
+    bool m_started = false;
+    std::mutex m_mutex;
+    SANE_Handle m_handle = nullptr;
+    bool m_cancelled = false;
+};
+
+} // namespace
+
+std::unique_ptr<Scanner> makeSaneScanner()
+{
+    return std::make_unique<SaneScanner>();
+}
