@@ -136,9 +136,11 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, c
 {
     auto* b = named(new QPushButton(caption, parent), name, windowRect);
     b->setFont(font(12, true));
-    // A flat face of exactly the form's colour, darker while pressed.
+    // A flat face of exactly the form's colour, darker while pressed; a
+    // disabled button's caption greys so that it does not look pressable.
     b->setStyleSheet(QStringLiteral("QPushButton { color: #000000; background-color: %1; border: 1px solid %2;"
-                                    " border-radius: 3px; } QPushButton:pressed { background-color: %2; }")
+                                    " border-radius: 3px; } QPushButton:pressed { background-color: %2; }"
+                                    " QPushButton:disabled { color: #808080; }")
                          .arg(background.name(QColor::HexRgb).toUpper(),
                               background.darker(140).name(QColor::HexRgb).toUpper()));
     b->setFocusPolicy(Qt::ClickFocus);
