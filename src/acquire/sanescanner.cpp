@@ -8,6 +8,7 @@
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 
+#include <csignal>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -75,6 +76,11 @@ public:
 
     std::optional<QString> start() override
     {
+        // Backends hand data over through pipes of their own reader threads;
+        // a cancelled or failed scan closes the reading end while the reader
+        // may still write. That must fail the write, not end the program.
+        static std::once_flag ignorePipe;
+        std::call_once(ignorePipe, [] { ::signal(SIGPIPE, SIG_IGN); });
         SANE_Int version = 0;
         const SANE_Status status = sane_init(&version, nullptr);
         if (status != SANE_STATUS_GOOD) {

@@ -21,6 +21,7 @@
 #include <QSlider>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <dlfcn.h>
 
 using AcquireTest::whenShown;
 
@@ -29,9 +30,19 @@ namespace {
 QTemporaryDir* g_home = nullptr;
 QString g_saneDir;
 
-// The test backend's standard page: 80 x 100 mm at 50 dpi, 157 x 196 pixels.
-const QStringList kBaseConf = {"number_of_devices 2", "resolution 50", "tl_x 0.0", "tl_y 0.0", "br_x 80.0",
-                               "br_y 100.0"};
+// The test backend's settings as Debian ships them: 80 x 100 mm at 50 dpi,
+// 157 x 196 pixels. Every one is written each time, since the backend keeps
+// what it read last for the settings a file leaves out; a case's own lines
+// come after them and win.
+const QStringList kBaseConf = {"number_of_devices 2", "mode Gray", "depth 8", "hand-scanner false",
+                               "three-pass false", "three-pass-order RGB", "resolution_min 1.0",
+                               "resolution_max 1200.0", "resolution_quant 1.0", "resolution 50.0",
+                               "test-picture \"Solid black\"", "invert-endianess false", "read-limit false",
+                               "read-limit-size 1", "read-delay false", "read-delay-duration 1000",
+                               "read-status-code \"Default\"", "fuzzy-parameters false", "ppl-loss 0",
+                               "non-blocking false", "select-fd false", "enable-test-options false",
+                               "geometry_min 0.0", "geometry_max 200.0", "geometry_quant 1.0", "tl_x 0.0",
+                               "tl_y 0.0", "br_x 80.0", "br_y 100.0"};
 
 void writeText(const QString& path, const QString& text)
 {
@@ -428,6 +439,9 @@ int main(int argc, char** argv)
     QDir().mkpath(g_saneDir);
     QDir().mkpath(home.path() + "/Documents");
     qputenv("SANE_CONFIG_DIR", g_saneDir.toLocal8Bit());
+    // The test backend stays loaded after sane_exit, so that a leak checker
+    // can still name what it allocated.
+    dlopen(SANE_TEST_BACKEND, RTLD_LAZY | RTLD_NODELETE);
     ScannerTest test;
     return TestSupport::run(argc, argv, &test);
 }
