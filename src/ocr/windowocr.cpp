@@ -11,6 +11,7 @@
 #include "platform/logging.h"
 #include "platform/savelocation.h"
 #include "platform/ui.h"
+#include "translate/wndconversation.h"
 
 #include <QAction>
 #include <QApplication>
@@ -373,10 +374,12 @@ void WindowOCR::btnTranslateToEnglish_Pressed()
 
 void WindowOCR::showTranslationWindow()
 {
-    // Call site of the translation window, which reads LanguageChosen and
-    // RecognisedString itself when it opens. Until translate/ provides
-    // wndConversation this shows nothing; then it becomes:
-    //     wndConversation::instance()->Show();
+    // The translation window reads LanguageChosen and RecognisedString
+    // itself when it opens; an open one is only brought to the front.
+    wndConversation* window = wndConversation::instance();
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 bool WindowOCR::_FileSaveAs_Action()

@@ -1,0 +1,264 @@
+#include "translate/groqapi.h"
+
+#include "translate/chatlog.h"
+#include "translate/chatprotocol.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QSslError>
+
+using namespace ChatProtocol;
+
+namespace {
+const char* const kAbortedByUs = "zelvinAborted";
+const char* const kOversize = "zelvinOversize";
+const char* const kSslErrors = "zelvinSslErrors";
+} // namespace
+
+GroqAPI::GroqAPI(QObject* parent)
+    : QObject(parent)
+    , m_network(new QNetworkAccessManager(this))
+{
+    // Read once: a setting changed later reaches the next window's client.
+    m_hostSetting = qEnvironmentVariable("ZELVIN_CHAT_HOST");
+    m_service = serviceUrl(m_hostSetting);
+    APIKey = qEnvironmentVariable("ZELVIN_CHAT_API_KEY");
+    Constructor();
+}
+
+GroqAPI::~GroqAPI()
+{
+    abortAll();
+}
+
+void GroqAPI::Constructor()
+{
+    pMessages = QJsonArray();
+}
+
+void GroqAPI::AddMessage(const QString& role, const QString& content)
+{
+    // Both tests come before any change: a refused message never empties the history.
+    if (role != QLatin1String("user") && role != QLatin1String("assistant") && role != QLatin1String("system")) {
+        qCInfo(lcChat).noquote() << "Invalid role provided: " + role;
+        return;
+    }
+    if (content.trimmed().isEmpty()) {
+        qCInfo(lcChat).noquote() << "Content cannot be empty.";
+        return;
+    }
+    if (!Memory)
+        pMessages = QJsonArray();
+    if (!SystemMessage.trimmed().isEmpty()) {
+        const bool headed = !pMessages.isEmpty() && pMessages.at(0).toObject().value(QLatin1String("role")).toString() ==
+                                                         QLatin1String("system");
+        if (!headed)
+            pMessages.insert(0, QJsonObject{{QStringLiteral("role"), QStringLiteral("system")},
+                                            {QStringLiteral("content"), SystemMessage}});
+    }
+    pMessages.append(QJsonObject{{QStringLiteral("role"), role}, {QStringLiteral("content"), content}});
+}
+
+QByteArray GroqAPI::ConstructRequestBody() const
+{
+    RequestSettings settings;
+    settings.model = Model;
+    settings.temperature = Temperature;
+    settings.maxTokens = MaxTokens;
+    settings.topP = TopP;
+    settings.stop = Stop;
+    return requestBody(pMessages, settings);
+}
+
+void GroqAPI::GetAvailableModels()
+{
+    send("GET", kModelsPath, QByteArray());
+}
+
+void GroqAPI::SendChatCompletionRequest()
+{
+    // Built first: a body that cannot be written sends nothing.
+    const QByteArray body = ConstructRequestBody();
+    send("POST", kChatPath, body);
+}
+
+QString GroqAPI::chatUrl() const
+{
+    if (!m_service)
+        return QString::fromLatin1(kChatPath);
+    return endpoint(*m_service, kChatPath).toString();
+}
+
+void GroqAPI::send(const QByteArray& method, const char* path, const QByteArray& body)
+{
+    if (!m_service) {
+        qCWarning(lcChat).noquote() << "Nothing sent: ZELVIN_CHAT_HOST is not a host name with an optional port:"
+                                    << m_hostSetting;
+        raiseError(QString::fromLatin1(path), unusableHostCause());
+        return;
+    }
+    const QUrl url = endpoint(*m_service, path);
+    if (!keyIsSendable(APIKey)) {
+        qCWarning(lcChat).noquote() << "Nothing sent to" << url.toString()
+                                    << ": ZELVIN_CHAT_API_KEY holds characters that cannot be sent";
+        raiseError(url.toString(), unusableKeyCause());
+        return;
+    }
+
+    QNetworkRequest request(url);
+    request.setRawHeader("Content-Type", "application/json");
+    request.setRawHeader("Authorization", "Bearer " + APIKey.toLatin1());
+    // A redirect would carry the key elsewhere: it is an answer like any other.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setSslConfiguration(QSslConfiguration::defaultConfiguration());
+    request.setTransferTimeout(transferTimeoutMs);
+
+    QNetworkReply* reply = method == "GET" ? m_network->get(request) : m_network->post(request, body);
+    connect(reply, &QNetworkReply::sslErrors, this, [reply](const QList<QSslError>& errors) {
+        // Never ignored: the handshake fails and the reply ends without an answer.
+        QStringList texts;
+        for (const QSslError& e : errors)
+            texts << e.errorString();
+        reply->setProperty(kSslErrors, texts.join(QStringLiteral("; ")));
+    });
+    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {
+        if ((received > kMaxReplyBytes || total > kMaxReplyBytes) && !reply->property(kOversize).toBool()) {
+            reply->setProperty(kOversize, true);
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { replyFinished(reply); });
+    qCDebug(lcChat).noquote() << method << url.toString() << "sent";
+}
+
+void GroqAPI::replyFinished(QNetworkReply* reply)
+{
+    reply->deleteLater();
+    if (reply->property(kAbortedByUs).toBool())
+        return;
+    const QString url = reply->request().url().toString();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError code = reply->error();
+    // Errors below 100 are the connection's own (refused, closed, time-out,
+    // handshake): the body, if any, is not a whole answer.
+    const bool connectionFailed = code > QNetworkReply::NoError && code < QNetworkReply::ProxyConnectionRefusedError;
+    if (!status.isValid() || connectionFailed) {
+        QString cause;
+        if (reply->property(kOversize).toBool())
+            cause = oversizeCause();
+        else if (code == QNetworkReply::SslHandshakeFailedError && reply->property(kSslErrors).isValid())
+            cause = noAnswerCause(code, reply->property(kSslErrors).toString());
+        else
+            cause = noAnswerCause(code, reply->errorString());
+        qCWarning(lcChat).noquote() << "No answer from" << url << ":" << cause;
+        raiseError(url, cause);
+        return;
+    }
+    const QString content = QString::fromUtf8(reply->readAll());
+    // The callbacks end here: nothing of theirs crosses into the event loop.
+    try {
+        Event_ContentReceived(url, status.toLongLong(), content);
+    } catch (const std::exception& e) {
+        qCWarning(lcChat).noquote() << "Handling the answer from" << url << "failed:" << e.what();
+    }
+}
+
+void GroqAPI::raiseError(const QString& url, const QString& cause)
+{
+    if (Error)
+        Error(this, url, cause);
+}
+
+void GroqAPI::Event_ContentReceived(const QString& url, qint64 status, const QString& content)
+{
+    ++m_answers;
+    if (status != 200) {
+        if (ErrorReceived)
+            ErrorReceived(this, url, status, content);
+        return;
+    }
+    try {
+        const QJsonValue answer = parse(content.toUtf8());
+        const QString kind = string(member(answer, QStringLiteral("object")), QStringLiteral("object"));
+        if (kind == QLatin1String("chat.completion")) {
+            const QJsonArray choices = array(member(answer, QStringLiteral("choices")), QStringLiteral("choices"));
+            if (choices.isEmpty())
+                throw JsonError(QStringLiteral("\"choices\" is empty"));
+            const QJsonObject reply =
+                object(member(choices.at(0), QStringLiteral("message")), QStringLiteral("message"));
+            // Checked before it joins the history, which goes out with every
+            // later request: a role and a text (null counts as an empty one).
+            string(member(reply, QStringLiteral("role")), QStringLiteral("role"));
+            const QJsonValue text = member(reply, QStringLiteral("content"));
+            if (!text.isNull())
+                string(text, QStringLiteral("content"));
+            pMessages.append(reply);
+            if (ResponseReceived)
+                ResponseReceived(this, QStringLiteral("chat.completion"), pMessages);
+            const QJsonValue usage = member(answer, QStringLiteral("usage"));
+            CheckContextWindowUsage(integer(member(usage, QStringLiteral("total_tokens")), QStringLiteral("total_tokens")));
+        } else if (kind == QLatin1String("list")) {
+            const QJsonArray data = array(member(answer, QStringLiteral("data")), QStringLiteral("data"));
+            if (ResponseReceived)
+                ResponseReceived(this, QStringLiteral("available.models"), data);
+        }
+    } catch (const JsonError& e) {
+        qCInfo(lcChat).noquote() << "JSON Parsing Error: " + e.message();
+        if (ErrorReceived)
+            ErrorReceived(this, url, 200, content);
+    }
+}
+
+void GroqAPI::CheckContextWindowUsage(qint64 tokens)
+{
+    qCInfo(lcChat).noquote() << "GroqAPI.CheckContextWindowUsage: Percentage Used: " +
+                                    usageText(usagePercent(tokens, max_context_tokens)) + "%";
+}
+
+void GroqAPI::abortAll()
+{
+    ErrorReceived = nullptr;
+    ResponseReceived = nullptr;
+    Error = nullptr;
+    const auto replies = m_network->findChildren<QNetworkReply*>();
+    for (QNetworkReply* reply : replies) {
+        reply->setProperty(kAbortedByUs, true);
+        disconnect(reply, nullptr, this, nullptr);
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
+QString GroqAPI::noAnswerCause(QNetworkReply::NetworkError code, const QString& detail)
+{
+    switch (code) {
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("The chat service did not answer in time.");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("The chat service's certificate was refused: ") + detail;
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("The chat service's host name could not be found: ") + detail;
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("The chat service refused the connection: ") + detail;
+    default:
+        return QStringLiteral("The chat service gave no answer: ") + detail;
+    }
+}
+
+QString GroqAPI::oversizeCause()
+{
+    return QStringLiteral("The chat service's reply was larger than 8 MiB and was cut off.");
+}
+
+QString GroqAPI::unusableHostCause()
+{
+    return QStringLiteral("Nothing was sent: ZELVIN_CHAT_HOST must be a host name with an optional port "
+                          "(such as api.groq.com).");
+}
+
+QString GroqAPI::unusableKeyCause()
+{
+    return QStringLiteral("Nothing was sent: ZELVIN_CHAT_API_KEY holds characters that cannot be sent.");
+}
