@@ -302,21 +302,24 @@ void wndConversation::rebuildTranscript(const QJsonArray& history)
 
 void wndConversation::fillModels(const QJsonArray& models)
 {
+    // Read in full first: a list that cannot be read leaves the rows as they were.
+    QList<QPair<QString, QVariant>> rows;
+    for (const QJsonValue& entry : models) {
+        const QString id = string(member(entry, QStringLiteral("id")), QStringLiteral("id"));
+        QVariant tag;
+        try {
+            tag = integer(entry.toObject().value(QLatin1String("context_window")), QStringLiteral("context_window"));
+        } catch (const JsonError&) {
+            // A row without a tag keeps the client's context size when chosen.
+        }
+        rows.append({id, tag});
+    }
     {
         // Rebuilding the rows is no choice of a model.
         const QSignalBlocker quiet(ModelsPopupMenu);
         ModelsPopupMenu->clear();
-        for (const QJsonValue& entry : models) {
-            const QString id = string(member(entry, QStringLiteral("id")), QStringLiteral("id"));
-            QVariant tag;
-            const QJsonValue window = entry.toObject().value(QLatin1String("context_window"));
-            try {
-                tag = integer(window, QStringLiteral("context_window"));
-            } catch (const JsonError&) {
-                // A row without a tag keeps the client's context size when chosen.
-            }
-            ModelsPopupMenu->addItem(id, tag);
-        }
+        for (const auto& row : rows)
+            ModelsPopupMenu->addItem(row.first, row.second);
         ModelsPopupMenu->setCurrentIndex(-1);
     }
     const int row = ModelsPopupMenu->findText(Groq->Model, Qt::MatchFixedString);
