@@ -6,6 +6,7 @@
 #include "app/winimageviewer.h"
 #include "ocr/menubarocr.h"
 #include "ocr/windowocr.h"
+#include "translate/wndconversation.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -160,10 +161,20 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QStringList, messages);
         App()->LanguageChosen = language;
+        App()->RecognisedString = "Hallo Welt";
+        qputenv("ZELVIN_CHAT_HOST", "127.0.0.1:9"); // its model-list request stays on this machine
         WindowOCR* w = newWindow("Hallo Welt");
         w->btnTranslateToEnglish->click();
         QCOMPARE(TestSupport::ui().messages, messages);
         QVERIFY(w->isVisible());
+        // Any other language opens the translation window with its prompt.
+        wndConversation* translation = wndConversation::existing();
+        QCOMPARE(translation != nullptr, messages.isEmpty());
+        if (translation) {
+            QVERIFY(translation->isVisible());
+            QCOMPARE(translation->windowTitle(), "Zelvin OCR - Translation of " + language + " to English");
+            delete translation;
+        }
     }
 
     // File > Save Text As writes the edited text as UTF-8 into the chosen file.
