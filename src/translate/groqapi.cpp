@@ -93,8 +93,8 @@ QString GroqAPI::chatUrl() const
 void GroqAPI::send(const QByteArray& method, const char* path, const QByteArray& body)
 {
     if (!m_service) {
-        qCWarning(lcChat).noquote() << "Nothing sent: ZELVIN_CHAT_HOST is not a host name with an optional port:"
-                                    << m_hostSetting;
+        // The setting itself is not logged: a "user:password@" in it would be.
+        qCWarning(lcChat).noquote() << "Nothing sent: ZELVIN_CHAT_HOST is not a host name with an optional port";
         raiseError(QString::fromLatin1(path), unusableHostCause());
         return;
     }

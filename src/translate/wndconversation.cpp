@@ -7,6 +7,7 @@
 #include "platform/errorboundary.h"
 #include "platform/errors.h"
 #include "platform/formcontrols.h"
+#include "platform/savelocation.h"
 #include "platform/sharedinstance.h"
 #include "platform/ui.h"
 #include "translate/chatlog.h"
@@ -404,7 +405,9 @@ bool wndConversation::_FileSaveConversion_Action()
 {
     const FileType* text = FileTypeGroup1::Text();
     const QString filter = text ? text->filter() : QStringLiteral("text/plain (*.txt *.text)");
-    const QString path = Ui::instance().saveFileName(nullptr, QStringLiteral("Save Text File"), QString(), filter);
+    // No name is suggested; the dialog opens in a folder that exists.
+    const QString path =
+        Ui::instance().saveFileName(nullptr, QStringLiteral("Save Text File"), SaveLocation::folder(), filter);
     if (path.isEmpty())
         return true;
     // Written beside the target and renamed over it: a failed save keeps the old file.

@@ -5,6 +5,7 @@
 
 #include "app/filetypes.h"
 #include "app/winimageviewer.h"
+#include "platform/savelocation.h"
 #include "translate/groqapi.h"
 #include "translate/translatemenubar.h"
 #include "translate/wndconversation.h"
@@ -441,7 +442,7 @@ private slots:
         QTest::addColumn<QString>("cause");
         QTest::newRow("scheme") << "https://%1" << kDummyKey << GroqAPI::unusableHostCause();
         QTest::newRow("path") << "%1/v1" << kDummyKey << GroqAPI::unusableHostCause();
-        QTest::newRow("user") << "user@%1" << kDummyKey << GroqAPI::unusableHostCause();
+        QTest::newRow("user") << "user:secretpw@%1" << kDummyKey << GroqAPI::unusableHostCause();
         QTest::newRow("blank") << "%1 " << kDummyKey << GroqAPI::unusableHostCause();
         QTest::newRow("key") << "%1" << kDummyKey + "\nX: y" << GroqAPI::unusableKeyCause();
     }
@@ -463,7 +464,8 @@ private slots:
         QCOMPARE(server->handshakes, 0);
         QCOMPARE(log.lines("zelvin.chat").filter("Nothing sent").size(), 2);
         for (const QString& line : log.lines())
-            QVERIFY2(!line.contains(QString::fromLatin1(kDummyKey.left(20))), qPrintable(line));
+            QVERIFY2(!line.contains(QString::fromLatin1(kDummyKey.left(20))) && !line.contains("secretpw"),
+                     qPrintable(line));
     }
 
     void closedWithRequestInFlight()
@@ -524,6 +526,7 @@ private slots:
         QCOMPARE(TestSupport::ui().saveCalls.size(), 1);
         QCOMPARE(TestSupport::ui().saveCalls.at(0).caption, QStringLiteral("Save Text File"));
         QCOMPARE(TestSupport::ui().saveCalls.at(0).filter, FileTypeGroup1::Text()->filter());
+        QCOMPARE(TestSupport::ui().saveCalls.at(0).directory, SaveLocation::folder());
         QVERIFY(!QFile::exists(path));
 
         // Before any reply: an empty file.
