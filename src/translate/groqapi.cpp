@@ -155,7 +155,14 @@ void GroqAPI::replyFinished(QNetworkReply* reply)
         raiseError(url, cause);
         return;
     }
-    const QString content = QString::fromUtf8(reply->readAll());
+    // A reply that ended before the progress check saw its size is cut off here.
+    const QByteArray body = reply->read(kMaxReplyBytes + 1);
+    if (body.size() > kMaxReplyBytes) {
+        qCWarning(lcChat).noquote() << "No answer from" << url << ":" << oversizeCause();
+        raiseError(url, oversizeCause());
+        return;
+    }
+    const QString content = QString::fromUtf8(body);
     // The callbacks end here: nothing of theirs crosses into the event loop.
     try {
         Event_ContentReceived(url, status.toLongLong(), content);
