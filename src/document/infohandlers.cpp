@@ -5,6 +5,8 @@
 #include "about/winlicense.h"
 #include "app/filetypes.h"
 #include "barcode/winbarcode.h"
+#include "barcode/winbarcodegenerator.h"
+#include "barcode/winhelpbarinfo.h"
 #include "canvas/customcanvas.h"
 #include "document/documentinfo.h"
 #include "document/winexif.h"
@@ -229,12 +231,14 @@ bool winImageViewer::_ImageInfoGenerateBarcode_Action()
     runCommand([this] {
         WorkingOn();
         const double zoom = Canvas1->ZoomFactor();
+        // Without OK the undo copy from before the command stays.
+        const QImage earlierUndo = UndoMypict;
+        const double earlierUndoResolution = UndoPictureResolution;
         takeUndoCopy();
-        // Pending: show winBarcodeGenerator modally here once it exists. Until
-        // then the step counts as a cancelled dialog, so a stale result of an
-        // earlier dialog never passes for an accepted barcode.
-        ModalResult = 0;
+        winBarcodeGenerator::instance()->ShowModal();
         if (ModalResult == 0) {
+            UndoMypict = earlierUndo;
+            UndoPictureResolution = earlierUndoResolution;
             WorkingOff();
             return;
         }
@@ -270,7 +274,7 @@ bool winImageViewer::_ImageInfoViewEXIF_Action()
 
 bool winImageViewer::_HelpBarSymbologies_Action()
 {
-    // Pending: show winHelpBarInfo's shared instance here once it exists.
+    runCommand([this] { winHelpBarInfo::showShared(this); });
     return true;
 }
 

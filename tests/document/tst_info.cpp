@@ -5,9 +5,12 @@
 #include "document/documentinfo.h"
 #include "kit/kitparallel.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -189,17 +192,33 @@ private slots:
         QVERIFY(!w->lblWorking->isVisible());
     }
 
-    void generateBarcodeWithoutGeneratorLeavesTheDocument()
+    void generateBarcodeCancelledLeavesTheDocument()
     {
         winImageViewer* w = TestSupport::windowWith(filled(40, 30, qRgb(1, 2, 3)));
-        w->UndoMypict = filled(5, 5, qRgb(200, 0, 0));
+        const QImage undo = filled(5, 5, qRgb(200, 0, 0));
+        w->UndoMypict = undo;
         const QString title = w->windowTitle();
         const QString size = w->lblHeightWidth->text();
         const double zoom = w->Canvas1->ZoomFactor();
         // A result left over from an earlier dialog must not pass for an accepted barcode.
         w->ModalResult = 1;
+        bool opened = false;
+        QTimer poll;
+        poll.setInterval(0);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                poll.stop();
+                opened = true;
+                dialog->reject();
+            }
+        });
+        poll.start();
         QVERIFY(w->_ImageInfoGenerateBarcode_Action());
-        QCOMPARE(w->UndoMypict, w->mypict); // the undo copy is taken before the dialog
+        poll.stop();
+        QVERIFY(opened);
+        QCOMPARE(w->ModalResult, 0);
+        // The undo copy taken before the dialog is put back: nothing changed.
+        QCOMPARE(w->UndoMypict, undo);
         QCOMPARE(w->mypict.size(), QSize(40, 30));
         QCOMPARE(w->windowTitle(), title);
         QCOMPARE(w->lblHeightWidth->text(), size);
