@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
+#include <malloc.h>
 #include <zint.h>
 
 namespace {
@@ -83,6 +85,27 @@ void BM_ZintAlone(benchmark::State& state)
 }
 BENCHMARK(BM_ZintAlone)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The hand-over alone: zint's bitmap of the case, kept outside the timed part.
+void BM_HandOver(benchmark::State& state)
+{
+    const Case& c = caseOf(int(state.range(0)));
+    state.SetLabel(c.name);
+    zint_symbol* symbol = ZBarcode_Create();
+    symbol->symbology = c.symbology;
+    symbol->show_hrt = 1;
+    symbol->input_mode = UNICODE_MODE;
+    if (ZBarcode_Encode_and_Buffer(symbol, reinterpret_cast<const unsigned char*>(c.data.constData()),
+                                   int(c.data.size()), 0) >= ZINT_ERROR)
+        state.SkipWithError("zint failed");
+    for (auto _ : state) {
+        const QImage picture = BarcodeWriter::fromRgbTriplets(symbol->bitmap, symbol->bitmap_width,
+                                                              symbol->bitmap_height);
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+    ZBarcode_Delete(symbol);
+}
+BENCHMARK(BM_HandOver)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void printComparison(const std::map<std::string, double>& m)
 {
     std::printf("\nWriter against zint alone (median ms), load %s\n", BenchSupport::loadAverage().c_str());
@@ -100,5 +123,13 @@ void printComparison(const std::map<std::string, double>& m)
 
 int main(int argc, char** argv)
 {
+    // ZELVIN_BENCH_KEEP_HEAP=1: freed memory stays with the process, as in a
+    // program that has run a while, so neither side pays for fresh pages.
+    // On a loaded virtual machine a page fault costs tens of microseconds and
+    // the writer's second buffer (the picture) then weighs more than its pass.
+    if (std::getenv("ZELVIN_BENCH_KEEP_HEAP")) {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    }
     return BenchSupport::runRecorded(argc, argv, printComparison);
 }
