@@ -52,7 +52,8 @@ QImage fitted(const QImage& picture, QSize viewer)
     QImage shown(size, QImage::Format_ARGB32);
     shown.fill(Qt::white);
     QPainter painter(&shown);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Reduced, smoothing keeps thin bars visible; enlarged, the modules stay sharp.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, size.width() < picture.width());
     painter.drawImage(QRect(QPoint(0, 0), size), picture, picture.rect());
     return shown;
 }

@@ -5,6 +5,7 @@
 #include "platform/formcontrols.h"
 
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTextEdit>
 
 winHelpBarInfo::winHelpBarInfo()
@@ -64,6 +65,8 @@ void winHelpBarInfo::btnOK_Pressed()
 void winHelpBarInfo::txtBarcodeSymbologies_Opening()
 {
     HelpPage::compose(*txtBarcodeSymbologies->document());
+    // The page opens at its first heading, not where composing ended.
+    txtBarcodeSymbologies->moveCursor(QTextCursor::Start);
 }
 
 void winHelpBarInfo::Event_Opening()

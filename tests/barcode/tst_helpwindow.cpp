@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -114,6 +115,9 @@ private slots:
         QVERIFY(help);
         const QTextDocument& document = *help->txtBarcodeSymbologies->document();
         QCOMPARE(document.toPlainText(), HelpPage::text());
+        // It opens at the first heading.
+        QCOMPARE(help->txtBarcodeSymbologies->textCursor().position(), 0);
+        QCOMPARE(help->txtBarcodeSymbologies->verticalScrollBar()->value(), 0);
         bool bothEverywhere = false;
         const QList<Styled> runs = styledRuns(document, bothEverywhere);
         QCOMPARE(runs, (QList<Styled>{{0, 28}, {223, 28}}));
