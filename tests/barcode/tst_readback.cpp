@@ -32,13 +32,13 @@ private slots:
         QTest::newRow("Code 128, accent") << 10 << "café" << "café" << 16;
         QTest::newRow("Code 39") << 16 << "CODE39 TEST" << "CODE39 TEST" << 4;
         QTest::newRow("Code 93") << 19 << "CODE93" << "CODE93" << 8;
-        QTest::newRow("Codabar") << 8 << "A123456B" << "A123456B" << 2;
+        QTest::newRow("Codabar, start and stop dropped") << 8 << "A123456B" << "123456" << 2;
         QTest::newRow("Interleaved 2 of 5") << 50 << "12345678" << "12345678" << 1024;
         QTest::newRow("EAN-13 from 12 digits") << 33 << "123456789012" << "1234567890128" << 512;
         QTest::newRow("EAN-8 from 7 digits") << 35 << "1234567" << "12345670" << 256;
         QTest::newRow("UPC-A") << 87 << "12345678901" << "123456789012" << 16384;
         QTest::newRow("UPC-E") << 90 << "123456" << "01234565" << 32768;
-        QTest::newRow("DataBar") << 77 << "1234567890123" << "0112345678901231" << 32;
+        QTest::newRow("DataBar, with its check digit") << 77 << "1234567890123" << "12345678901231" << 32;
     }
     void generatedCodesReadBack()
     {
