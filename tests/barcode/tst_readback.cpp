@@ -1,15 +1,11 @@
-// Barcodes the generator makes, read back by the program's own reader: the
-// text and the format that come back are the ones put in.
+// Barcodes the generator makes, read back by the program's own reader (in
+// its reader process): the text and the format that come back are the ones
+// put in.
 #include "testsupport.h"
 
 #include "barcode/barcodegeneration.h"
 
-#if __has_include("barcode/barcodereader.h")
 #include "barcode/barcodereader.h"
-#define ZELVIN_HAS_READER 1
-#else
-#define ZELVIN_HAS_READER 0
-#endif
 
 class TestReadBack : public QObject {
     Q_OBJECT
@@ -42,7 +38,6 @@ private slots:
     }
     void generatedCodesReadBack()
     {
-#if ZELVIN_HAS_READER
         QFETCH(int, row);
         QFETCH(QString, data);
         QFETCH(QString, text);
@@ -54,23 +49,16 @@ private slots:
         QCOMPARE(reading.codes.size(), 1);
         QCOMPARE(reading.codes[0].text, text);
         QCOMPARE(reading.codes[0].format, format);
-#else
-        QSKIP("the barcode reader is not part of this build");
-#endif
     }
 
     void turnedCodeReadsBackToo()
     {
-#if ZELVIN_HAS_READER
         const BarcodeGeneration::Outcome made = BarcodeGeneration::generate(true, 11, "turned", true, true);
         QCOMPARE(made.message, QString());
         const BarcodeReader::Reading reading = BarcodeReader::read(made.picture);
         QVERIFY(reading.read);
         QCOMPARE(reading.codes.size(), 1);
         QCOMPARE(reading.codes[0].text, QStringLiteral("turned"));
-#else
-        QSKIP("the barcode reader is not part of this build");
-#endif
     }
 };
 
