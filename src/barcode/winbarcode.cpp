@@ -115,14 +115,7 @@ winBarcode* winBarcode::showShared(QWidget* over)
         delete window; // no picture: the window closes as it opens
         return nullptr;
     }
-    if (created && over) {
-        QRect frame = window->frameGeometry();
-        frame.moveCenter(over->frameGeometry().center());
-        window->move(frame.topLeft());
-    }
-    window->show();
-    window->raise();
-    window->activateWindow();
+    showSharedWindow(window, over, created);
     return window;
 }
 

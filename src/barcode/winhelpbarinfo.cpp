@@ -46,14 +46,7 @@ winHelpBarInfo* winHelpBarInfo::showShared(QWidget* over)
 {
     bool created = false;
     winHelpBarInfo* window = instance(&created);
-    if (created && over) {
-        QRect frame = window->frameGeometry();
-        frame.moveCenter(over->frameGeometry().center());
-        window->move(frame.topLeft());
-    }
-    window->show();
-    window->raise();
-    window->activateWindow();
+    showSharedWindow(window, over, created);
     return window;
 }
 

@@ -1,5 +1,6 @@
 #include "menus/winimageviewermenubar.h"
 
+#include "platform/errorboundary.h"
 #include "platform/errors.h"
 
 #include <QAction>
@@ -95,4 +96,21 @@ QAction* winImageViewerMenuBar::find(const QMenuBar* bar, const QString& name, q
             return action;
     }
     return nullptr;
+}
+
+void winImageViewerMenuBar::bind(const QMenuBar* bar, QObject* context, const Handlers* handlers)
+{
+    const auto items = bar->findChildren<QAction*>();
+    for (QAction* item : items) {
+        if (item->objectName().isEmpty())
+            continue;
+        QObject::connect(item, &QAction::triggered, context, [item, handlers] {
+            const auto found = handlers->constFind(item->objectName());
+            if (found == handlers->constEnd())
+                return;
+            const auto handler = found.value();
+            const qint64 index = item->property("index").toLongLong();
+            ErrorBoundary::run([&] { handler(index); });
+        });
+    }
 }

@@ -1,9 +1,13 @@
 #pragma once
+#include <QHash>
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QAction;
 class QMenuBar;
+class QObject;
 class QWidget;
 
 // One item of a menu tree as data: the table drives the items, the lookups by
@@ -37,4 +41,11 @@ public:
     static QAction* find(const QMenuBar* bar, const QString& name);
     // The item of that name that carries that index, or nullptr.
     static QAction* find(const QMenuBar* bar, const QString& name, qint64 index);
+
+    // A window's handlers by item name; each gets the chosen item's index.
+    using Handlers = QHash<QString, std::function<bool(qint64 index)>>;
+    // Runs the named item's handler when an item of the bar is chosen; items
+    // without a handler do nothing and no exception leaves the handler.
+    // `handlers` belongs to `context` and lives as long as it.
+    static void bind(const QMenuBar* bar, QObject* context, const Handlers* handlers);
 };

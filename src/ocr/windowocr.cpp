@@ -201,21 +201,7 @@ void WindowOCR::AddMenuHandlers()
         const QString command = QString::fromLatin1(name);
         m_menuHandlers.insert(command, [this, command](qint64) { return editCommand(command); });
     }
-    const auto items = m_menuBar->findChildren<QAction*>();
-    for (QAction* item : items) {
-        if (!item->objectName().isEmpty())
-            connect(item, &QAction::triggered, this, [this, item] { dispatchMenu(item); });
-    }
-}
-
-void WindowOCR::dispatchMenu(QAction* item)
-{
-    const auto found = m_menuHandlers.constFind(item->objectName());
-    if (found == m_menuHandlers.constEnd())
-        return;
-    const auto handler = found.value();
-    const qint64 index = item->property("index").toLongLong();
-    ErrorBoundary::run([&] { handler(index); });
+    winImageViewerMenuBar::bind(m_menuBar, this, &m_menuHandlers);
 }
 
 bool WindowOCR::editCommand(const QString& command)

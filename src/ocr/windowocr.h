@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "menus/winimageviewermenubar.h"
 #include "ocr/ocrengine.h"
 
 class QAction;
@@ -99,11 +100,10 @@ private:
     void AddMenuHandlers();
     QAction* menuItem(const char* name) const;
     // Runs the handler registered under the chosen item's name, if any.
-    void dispatchMenu(QAction* item);
     // The Edit items act on the text control that has the focus in this window.
     bool editCommand(const QString& command);
     void showTranslationWindow();
 
     QMenuBar* m_menuBar = nullptr;
-    QHash<QString, std::function<bool(qint64 index)>> m_menuHandlers;
+    winImageViewerMenuBar::Handlers m_menuHandlers;
 };

@@ -31,3 +31,16 @@ private:
         return p;
     }
 };
+
+// Brings a shared window to the front; one just built opens centred over `over`.
+inline void showSharedWindow(QWidget* window, QWidget* over, bool created)
+{
+    if (created && over) {
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(over->frameGeometry().center());
+        window->move(frame.topLeft());
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}

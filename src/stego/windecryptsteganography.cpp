@@ -62,14 +62,7 @@ winDecryptSteganography* winDecryptSteganography::showShared(QWidget* over)
 {
     bool created = false;
     winDecryptSteganography* window = instance(&created);
-    if (created && over) {
-        QRect frame = window->frameGeometry();
-        frame.moveCenter(over->frameGeometry().center());
-        window->move(frame.topLeft());
-    }
-    window->show();
-    window->raise();
-    window->activateWindow();
+    showSharedWindow(window, over, created);
     return window;
 }
 

@@ -180,21 +180,7 @@ void wndConversation::AddMenuHandlers()
         ResponsesTextArea->selectAll();
         return true;
     });
-    const auto items = m_menuBar->findChildren<QAction*>();
-    for (QAction* item : items) {
-        if (!item->objectName().isEmpty())
-            connect(item, &QAction::triggered, this, [this, item] { dispatchMenu(item); });
-    }
-}
-
-void wndConversation::dispatchMenu(QAction* item)
-{
-    const auto found = m_menuHandlers.constFind(item->objectName());
-    if (found == m_menuHandlers.constEnd())
-        return;
-    const auto handler = found.value();
-    const qint64 index = item->property("index").toLongLong();
-    ErrorBoundary::run([&] { handler(index); });
+    winImageViewerMenuBar::bind(m_menuBar, this, &m_menuHandlers);
 }
 
 QAction* wndConversation::menuItem(const char* name) const

@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+#include "menus/winimageviewermenubar.h"
+
 class GroqAPI;
 class QAction;
 class QComboBox;
@@ -88,13 +90,12 @@ private:
     void CreateControls();
     void AddMenuHandlers();
     QAction* menuItem(const char* name) const;
-    void dispatchMenu(QAction* item);
     void rebuildTranscript(const QJsonArray& history);
     void fillModels(const QJsonArray& models);
     // The one box for a translation request whose reply is not shown.
     void reportFailure(const QString& cause);
 
     QMenuBar* m_menuBar = nullptr;
-    QHash<QString, std::function<bool(qint64 index)>> m_menuHandlers;
+    winImageViewerMenuBar::Handlers m_menuHandlers;
     qint64 m_shownAnswer = -1; // the client's answer whose reply the transcript shows
 };
