@@ -35,22 +35,22 @@ inline QImage shown(QWidget* canvas, QSize size)
     return canvas->grab().toImage().convertToFormat(QImage::Format_ARGB32).copy(QRect(QPoint(0, 0), size));
 }
 
-// Chooses the menu item and runs act on the modal dialog once it is up. Returns
-// whether a dialog opened. A dialog that a failed check leaves open is cancelled,
-// so a failure never hangs the run.
-inline bool openThroughMenu(winImageViewer* w, const QString& item,
-                            const std::function<void(BeforeAfterDialog*)>& act)
+// Chooses the menu item and runs act on the modal dialog of class T once it
+// is up. Returns whether one opened. A dialog that a failed check leaves open
+// is cancelled, so a failure never hangs the run.
+template <class T>
+bool openAs(winImageViewer* w, const QString& item, const std::function<void(T*)>& act)
 {
     bool opened = false;
     QTimer poll;
     poll.setInterval(0);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<BeforeAfterDialog*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
         if (!dialog)
             return;
         poll.stop();
         opened = true;
-        QPointer<BeforeAfterDialog> guard = dialog;
+        QPointer<T> guard = dialog;
         act(dialog);
         if (guard && guard->isVisible() && QTest::currentTestFailed())
             guard->reject();
@@ -59,6 +59,12 @@ inline bool openThroughMenu(winImageViewer* w, const QString& item,
     w->menuItem(item)->trigger();
     poll.stop();
     return opened;
+}
+
+inline bool openThroughMenu(winImageViewer* w, const QString& item,
+                            const std::function<void(BeforeAfterDialog*)>& act)
+{
+    return openAs<BeforeAfterDialog>(w, item, act);
 }
 
 inline QSlider* slider(QWidget* dialog, const QString& name)

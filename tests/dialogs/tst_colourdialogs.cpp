@@ -1,7 +1,9 @@
 // The posterize, auto white balance and coloured pencil dialogs, driven
 // through their menu items: start values, read-outs and what OK, Cancel and
 // Escape leave in the main window.
-#include "colourdialogs.h"
+#include "dialogstest.h"
+
+#include "dialogs/dialogframe.h"
 
 #include "dialogs/winawb.h"
 #include "dialogs/wincolorpencil.h"
@@ -53,7 +55,7 @@ private slots:
     void posterizeOpensAtLastAcceptedLevel()
     {
         winImageViewer* w = TestSupport::windowWith(photo(12, 9));
-        QVERIFY(openDialog<winPosterize>(w, "ColorPosterize", [&](winPosterize* d) {
+        QVERIFY(openAs<winPosterize>(w, "ColorPosterize", [&](winPosterize* d) {
             QCOMPARE(d->windowTitle(), w->WindowTitles + QStringLiteral(" - Posterize"));
             QCOMPARE(d->sldLevels->value(), 128);
             QCOMPARE(d->txtLevels->text(), QStringLiteral("128"));
@@ -67,7 +69,7 @@ private slots:
         }));
         QCOMPARE(w->PosterizeLevel, 5);
         QCOMPARE(w->ModalResult, 1);
-        QVERIFY(openDialog<winPosterize>(w, "ColorPosterize", [&](winPosterize* d) {
+        QVERIFY(openAs<winPosterize>(w, "ColorPosterize", [&](winPosterize* d) {
             QCOMPARE(d->sldLevels->value(), 5);
             QCOMPARE(d->txtLevels->text(), QStringLiteral("5"));
             stepTo(d->sldLevels, 77);
@@ -82,7 +84,7 @@ private slots:
         winImageViewer* w = TestSupport::windowWith(photo(12, 9));
         const QImage before = w->mypict;
         w->ModalResult = 1; // an earlier OK
-        QVERIFY(openDialog<winPosterize>(w, "ColorPosterize", [&](winPosterize* d) {
+        QVERIFY(openAs<winPosterize>(w, "ColorPosterize", [&](winPosterize* d) {
             stepTo(d->sldLevels, 40);
             QTest::keyClick(d->sldLevels, Qt::Key_Return); // presses nothing
             QVERIFY(d->isVisible());
@@ -98,7 +100,7 @@ private slots:
     void whiteBalanceFirstOpening()
     {
         winImageViewer* w = TestSupport::windowWith(photo(12, 9));
-        QVERIFY(openDialog<winAWB>(w, "ColorAWB", [&](winAWB* d) {
+        QVERIFY(openAs<winAWB>(w, "ColorAWB", [&](winAWB* d) {
             QCOMPARE(d->windowTitle(), w->WindowTitles + QStringLiteral(" - Auto White Balance"));
             QCOMPARE(d->size(), QSize(782, 203));
             QCOMPARE(d->sldGamma->value(), 100);
@@ -122,7 +124,7 @@ private slots:
     void whiteBalanceReadOutsRoundTrip()
     {
         winImageViewer* w = TestSupport::windowWith(photo(12, 9));
-        QVERIFY(openDialog<winAWB>(w, "ColorAWB", [&](winAWB* d) {
+        QVERIFY(openAs<winAWB>(w, "ColorAWB", [&](winAWB* d) {
             QTest::keyClick(d->sldGamma, Qt::Key_Home);
             for (int k = 1; k <= 500; ++k) {
                 QCOMPARE(d->sldGamma->value(), k);
@@ -153,7 +155,7 @@ private slots:
         QFETCH(QString, locale);
         DefaultLocale scope{QLocale(locale)};
         winImageViewer* w = TestSupport::windowWith(photo(12, 9));
-        QVERIFY(openDialog<winAWB>(w, "ColorAWB", [&](winAWB* d) {
+        QVERIFY(openAs<winAWB>(w, "ColorAWB", [&](winAWB* d) {
             stepTo(d->sldGamma, 57);
             stepTo(d->sldBrightnessOffset, 37);
             QCOMPARE(d->txtGamma->text(), QStringLiteral("0.57"));
@@ -161,7 +163,7 @@ private slots:
         }));
         QCOMPARE(w->AWBgamma, 0.57);
         QCOMPARE(w->AWBbrightnessOffset, -63);
-        QVERIFY(openDialog<winAWB>(w, "ColorAWB", [&](winAWB* d) {
+        QVERIFY(openAs<winAWB>(w, "ColorAWB", [&](winAWB* d) {
             QCOMPARE(d->sldGamma->value(), 56);
             QCOMPARE(d->txtGamma->text(), QStringLiteral("0.57"));
             QCOMPARE(d->sldBrightnessOffset->value(), 37);
@@ -178,7 +180,7 @@ private slots:
         w->AWBgamma = 2.5;
         w->AWBbrightnessOffset = 7;
         const QImage before = w->mypict;
-        QVERIFY(openDialog<winAWB>(w, "ColorAWB", [&](winAWB* d) {
+        QVERIFY(openAs<winAWB>(w, "ColorAWB", [&](winAWB* d) {
             stepTo(d->sldGamma, 30);
             stepTo(d->sldBrightnessOffset, 10);
             press(d->btnCancel);
@@ -200,7 +202,7 @@ private slots:
             delete d;
         }
         winImageViewer* w = TestSupport::windowWith(photo(12, 9));
-        QVERIFY(openDialog<winColorPencil>(w, "PencilSketchColor", [&](winColorPencil* d) {
+        QVERIFY(openAs<winColorPencil>(w, "PencilSketchColor", [&](winColorPencil* d) {
             QCOMPARE(d->windowTitle(), w->WindowTitles + QStringLiteral(" - Colored Pencil"));
             QCOMPARE(d->sldLevels->value(), 60);
             QCOMPARE(cnum::toDouble(d->txtLevels->text()), 6.0);
@@ -220,12 +222,12 @@ private slots:
         DefaultLocale scope{QLocale(QLocale::German)};
         winImageViewer* w = TestSupport::windowWith(photo(6, 5));
         for (int k = 15; k <= 90; ++k) {
-            QVERIFY(openDialog<winColorPencil>(w, "PencilSketchColor", [&](winColorPencil* d) {
+            QVERIFY(openAs<winColorPencil>(w, "PencilSketchColor", [&](winColorPencil* d) {
                 stepTo(d->sldLevels, k);
                 press(d->btnOK);
             }));
             QCOMPARE(w->PencilColorWeight, k / 10.0);
-            QVERIFY(openDialog<winColorPencil>(w, "PencilSketchColor", [&](winColorPencil* d) {
+            QVERIFY(openAs<winColorPencil>(w, "PencilSketchColor", [&](winColorPencil* d) {
                 QCOMPARE(d->sldLevels->value(), k);
                 d->btnCancel_Pressed();
             }));
@@ -236,13 +238,13 @@ private slots:
     {
         winImageViewer* w = TestSupport::windowWith(photo(12, 9));
         w->PencilColorWeight = 6.09;
-        QVERIFY(openDialog<winColorPencil>(w, "PencilSketchColor", [&](winColorPencil* d) {
+        QVERIFY(openAs<winColorPencil>(w, "PencilSketchColor", [&](winColorPencil* d) {
             QCOMPARE(d->sldLevels->value(), 60);
             QCOMPARE(d->txtLevels->text(), QStringLiteral("6.09"));
             press(d->btnOK);
         }));
         QCOMPARE(w->PencilColorWeight, 6.09);
-        QVERIFY(openDialog<winColorPencil>(w, "PencilSketchColor", [&](winColorPencil* d) {
+        QVERIFY(openAs<winColorPencil>(w, "PencilSketchColor", [&](winColorPencil* d) {
             stepTo(d->sldLevels, 20);
             press(d->btnCancel);
         }));

@@ -1,7 +1,9 @@
 // The levels dialog driven as a user drives it: dragging on the histogram,
 // typing into the level boxes (committed when a box loses the focus),
 // choosing a channel, and what OK, Cancel and Escape hand back.
-#include "colourdialogs.h"
+#include "dialogstest.h"
+
+#include "dialogs/dialogframe.h"
 
 #include "dialogs/histogramcontrol.h"
 #include "dialogs/winhistogram.h"
@@ -87,7 +89,7 @@ QStringList texts(winHistogram* d)
 
 bool open(winImageViewer* w, const std::function<void(winHistogram*)>& act)
 {
-    return openDialog<winHistogram>(w, "ImageHistogram", act);
+    return openAs<winHistogram>(w, "ImageHistogram", act);
 }
 
 } // namespace

@@ -30,24 +30,6 @@ QRect geometryIn(QWidget* widget, QWidget* window)
     return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
 }
 
-// The bar as "name caption shortcut" lines, menus before their items.
-QStringList outline(QMenuBar* bar)
-{
-    QStringList lines;
-    for (QAction* menuAction : bar->actions()) {
-        lines << menuAction->objectName() + " " + menuAction->text();
-        for (QAction* item : menuAction->menu()->actions()) {
-            QString line = "  " + item->objectName() + " " + (item->isSeparator() ? "-" : item->text());
-            if (!item->shortcut().isEmpty())
-                line += " " + item->shortcut().toString(QKeySequence::PortableText);
-            if (!item->isVisible())
-                line += " hidden";
-            lines << line;
-        }
-    }
-    return lines;
-}
-
 } // namespace
 
 class OcrResultWindowTest : public QObject {
@@ -256,13 +238,13 @@ private slots:
             "HelpMenu &Help",
             "  HelpAbout About",
         };
-        QCOMPARE(outline(w->menuBar()), expected);
+        QCOMPARE(TestSupport::menuOutline(w->menuBar()), expected);
         QCOMPARE(w->HelpAbout(), w->menuBar()->findChild<QAction*>("HelpAbout"));
         QCOMPARE(w->EditSeparator2()->isSeparator(), true);
         // Two windows, two bars of the same shape.
         WindowOCR* other = newWindow();
         QVERIFY(other->menuBar() != w->menuBar());
-        QCOMPARE(outline(other->menuBar()), expected);
+        QCOMPARE(TestSupport::menuOutline(other->menuBar()), expected);
         // About runs the main window's About command and keeps the window.
         w->HelpAbout()->trigger();
         QVERIFY(w->isVisible());

@@ -3,7 +3,10 @@
 #include "app/startup.h"
 #include "app/winimageviewer.h"
 
+#include <QAction>
 #include <QBuffer>
+#include <QMenu>
+#include <QMenuBar>
 
 namespace TestSupport {
 namespace {
@@ -98,6 +101,23 @@ int run(int argc, char** argv, QObject* test)
     if (winImageViewer* window = SharedInstance<winImageViewer>::existing())
         delete window;
     return rc;
+}
+
+QStringList menuOutline(QMenuBar* bar)
+{
+    QStringList lines;
+    for (QAction* menuAction : bar->actions()) {
+        lines << menuAction->objectName() + " " + menuAction->text();
+        for (QAction* item : menuAction->menu()->actions()) {
+            QString line = "  " + item->objectName() + " " + (item->isSeparator() ? "-" : item->text());
+            if (!item->shortcut().isEmpty())
+                line += " " + item->shortcut().toString(QKeySequence::PortableText);
+            if (!item->isVisible())
+                line += " hidden";
+            lines << line;
+        }
+    }
+    return lines;
 }
 
 } // namespace TestSupport

@@ -7,6 +7,8 @@
 #include <QtTest>
 #include <memory>
 
+class QMenuBar;
+
 class winImageViewer;
 
 namespace TestSupport {
@@ -37,6 +39,9 @@ QByteArray encoded(const QImage& picture, const char* format, int quality = -1);
 
 // Writes a picture file through Qt (png, jpg, bmp by suffix) and returns its path.
 QString writePicture(const QString& path, const QImage& picture);
+
+// A menu bar as "name caption [shortcut] [hidden]" lines, menus before their items.
+QStringList menuOutline(QMenuBar* bar);
 
 // Runs a test object under the real application object, started as the program
 // starts, with the scripted Ui installed.

@@ -61,24 +61,6 @@ QStringList roles(const QJsonArray& history)
     return lines;
 }
 
-// The bar as "name caption shortcut [hidden]" lines, menus before their items.
-QStringList outline(QMenuBar* bar)
-{
-    QStringList lines;
-    for (QAction* menuAction : bar->actions()) {
-        lines << menuAction->objectName() + " " + menuAction->text();
-        for (QAction* item : menuAction->menu()->actions()) {
-            QString line = "  " + item->objectName() + " " + (item->isSeparator() ? "-" : item->text());
-            if (!item->shortcut().isEmpty())
-                line += " " + item->shortcut().toString(QKeySequence::PortableText);
-            if (!item->isVisible())
-                line += " hidden";
-            lines << line;
-        }
-    }
-    return lines;
-}
-
 ChatServer::Reply rawReply(int status, const QByteArray& body, ChatServer::Reply::Mode mode = ChatServer::Reply::Answer)
 {
     ChatServer::Reply reply = ChatServer::json(status, body);
@@ -484,7 +466,7 @@ private slots:
     void menus()
     {
         wndConversation* w = open();
-        QCOMPARE(outline(w->menuBar()), (QStringList{
+        QCOMPARE(TestSupport::menuOutline(w->menuBar()), (QStringList{
             "FileMenu &File",
             "  FileSaveConversion &Save Translation",
             "  FileSeparator - hidden",
