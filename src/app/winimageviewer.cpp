@@ -5,6 +5,7 @@
 #include "canvas/customcanvas.h"
 #include "menus/winimageviewermenubar.h"
 #include "platform/anchors.h"
+#include "platform/backgroundwork.h"
 #include "platform/cnumber.h"
 #include "platform/errorboundary.h"
 #include "platform/errors.h"
@@ -323,6 +324,10 @@ void winImageViewer::restoreDocumentState(const DocumentState& state)
 
 bool winImageViewer::runCommand(const std::function<void()>& body, const QString& errorPrefix)
 {
+    // One command at a time: while one's work runs, the event loop turns
+    // only for painting, and nothing it delivers starts another.
+    if (BackgroundWork::busy())
+        return false;
     // Keys and clicks given while the command works are dropped, not run after it.
     const InputBlocker blocker;
     const DocumentState saved = saveDocumentState();

@@ -2,6 +2,7 @@
 
 #include "app/winimageviewer.h"
 #include "canvas/customcanvas.h"
+#include "platform/backgroundwork.h"
 #include "platform/errorboundary.h"
 #include "platform/logging.h"
 #include "platform/magickbridge.h"
@@ -71,7 +72,14 @@ void runSteps(winImageViewer& w, const ImageCommand& c)
     const QImage canvasPic = w.Canvas1->Pic();
     bool canvasTouched = false;
     try {
-        const QImage result = c.apply ? c.apply(w.mypict) : w.mypict;
+        QImage result = w.mypict;
+        if (c.apply && c.background) {
+            // The view keeps painting the document while the work reads its
+            // own reference to the picture.
+            result = BackgroundWork::run([&, input = w.mypict] { return c.apply(input); });
+        } else if (c.apply) {
+            result = c.apply(w.mypict);
+        }
         if (result.isNull()) {
             w.mypict = atStart;
         } else {

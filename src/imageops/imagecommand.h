@@ -41,6 +41,9 @@ struct ImageCommand {
     // The full-size result. A null picture ends the command quietly with the
     // picture from before it.
     std::function<QImage(const QImage& picture)> apply;
+    // apply touches no widget and changes nothing the view paints: it runs on
+    // the worker thread while the window goes on painting (BackgroundWork).
+    bool background = false;
 };
 
 // Runs the command inside the window's error boundary; never throws.

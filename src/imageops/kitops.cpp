@@ -13,6 +13,7 @@ bool kitCommand(winImageViewer& w, std::function<RawBitmapPtr(const RawBitmap&)>
                 std::optional<ParameterDialog> dialog = std::nullopt)
 {
     ImageCommand c;
+    c.background = true;
     c.dialog = dialog;
     c.apply = [effect = std::move(effect)](const QImage& picture) -> QImage {
         const RawBitmapPtr source = RawBitmapConverter::FromPicture(picture);
@@ -93,6 +94,7 @@ bool winImageViewer::_ImageSepia_Action()
 bool winImageViewer::_ImageHistogram_Action()
 {
     ImageCommand c;
+    c.background = true;
     c.dialog = ParameterDialog::Histogram;
     // No result (a dialog whose preview never ran) keeps the picture.
     c.apply = [this](const QImage&) { return HistoResult; };
@@ -103,6 +105,7 @@ bool winImageViewer::_ImageHistogram_Action()
 bool winImageViewer::_ImageMatrixFilter_Action()
 {
     ImageCommand c;
+    c.background = true;
     c.dialog = ParameterDialog::Matrix;
     c.checkBeforeDialog = true;
     // An empty result gives back the picture from before the dialog.

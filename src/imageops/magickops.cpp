@@ -16,6 +16,7 @@ bool magickCommand(winImageViewer& w, std::function<void(Magick::Image&)> operat
                    std::optional<ParameterDialog> dialog = std::nullopt, bool recordSize = false)
 {
     ImageCommand c;
+    c.background = true;
     c.dialog = dialog;
     c.recordSize = recordSize;
     c.apply = [ops = std::move(operations)](const QImage& picture) { return throughMagick(picture, ops); };
@@ -29,6 +30,7 @@ bool magickDepthCommand(winImageViewer& w, std::function<void(Magick::Image&)> o
                         std::optional<ParameterDialog> dialog = std::nullopt)
 {
     ImageCommand c;
+    c.background = true;
     c.dialog = dialog;
     c.apply = [&w, ops = std::move(operations)](const QImage& picture) {
         unsigned depth = 0;
@@ -64,6 +66,7 @@ void toGrey(Magick::Image& image)
 bool medianCommand(winImageViewer& w, double radius)
 {
     ImageCommand c;
+    c.background = true;
     c.apply = [radius](const QImage& picture) {
         if (MedianFilter::fits(picture, radius))
             return MedianFilter::apply(picture, radius);
@@ -150,6 +153,7 @@ bool winImageViewer::_DespeckleLargeLevel4_Action()
 void winImageViewer::EdgeEnhancement(double radius)
 {
     ImageCommand c;
+    c.background = true;
     c.takeUndo = false;
     c.apply = [radius](const QImage& picture) {
         return throughMagick(picture, [radius](Magick::Image& image) { image.edge(radius); });
@@ -250,6 +254,7 @@ bool winImageViewer::_ImageBitone_Action(qint64)
 bool winImageViewer::_ImageSharpen_Action()
 {
     ImageCommand c;
+    c.background = true;
     c.dialog = ParameterDialog::Sharpen;
     c.checkBeforeDialog = true;
     c.apply = [this](const QImage& picture) {
@@ -270,6 +275,7 @@ bool winImageViewer::_ImageSharpen_Action()
 bool winImageViewer::_ImageResize_Action()
 {
     ImageCommand c;
+    c.background = true;
     c.dialog = ParameterDialog::Resize;
     c.view = ImageCommand::View::Untouched; // the canvas paints mypict at the zoom it has
     c.recordSize = true;

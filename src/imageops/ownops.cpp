@@ -3,36 +3,54 @@
 #include "imageops/imagecommand.h"
 #include "imageops/pixelalgorithms.h"
 #include "kit/kit.h"
+#include "platform/backgroundwork.h"
 #include "platform/ui.h"
 
 #include <new>
 
 // ---- Automatic white balance ----
 
-void winImageViewer::AWB(double gamma, qint64 brightnessOffset)
+namespace {
+
+// A message from a command's work: shown by the GUI thread.
+void tell(winImageViewer& w, const QString& text)
 {
-    if (mypict.isNull()) {
-        Ui::instance().message(QStringLiteral("Error: mypict is not initialized."), this);
-        return;
+    BackgroundWork::onGuiThread([&] { Ui::instance().message(text, &w); });
+}
+
+// The balanced picture; null (after its message) when there is none.
+QImage whiteBalanced(winImageViewer& w, const QImage& picture, double gamma, qint64 brightnessOffset)
+{
+    if (picture.isNull()) {
+        tell(w, QStringLiteral("Error: mypict is not initialized."));
+        return {};
     }
-    const QImage pixels = mypict.convertToFormat(QImage::Format_ARGB32);
+    const QImage pixels = picture.convertToFormat(QImage::Format_ARGB32);
     if (pixels.isNull()) {
-        Ui::instance().message(QStringLiteral("Error: Unable to access RGBSurface."), this);
-        return;
+        tell(w, QStringLiteral("Error: Unable to access RGBSurface."));
+        return {};
     }
     // Corrected on a copy: a failure half-way leaves the picture as it was.
-    mypict = PixelAlgorithms::autoWhiteBalance(pixels, gamma, brightnessOffset);
+    return PixelAlgorithms::autoWhiteBalance(pixels, gamma, brightnessOffset);
+}
+
+} // namespace
+
+void winImageViewer::AWB(double gamma, qint64 brightnessOffset)
+{
+    const QImage balanced = whiteBalanced(*this, mypict, gamma, brightnessOffset);
+    if (!balanced.isNull())
+        mypict = balanced;
 }
 
 bool winImageViewer::_ColorAWB_Action()
 {
     ImageCommand c;
+    c.background = true;
     c.dialog = ParameterDialog::AWB;
     c.noPictureMessage = QStringLiteral("Error: mypict is empty.");
-    c.apply = [this](const QImage&) {
-        AWB(AWBgamma, AWBbrightnessOffset);
-        return mypict;
-    };
+    // The work balances its own picture: the document stays on view meanwhile.
+    c.apply = [this](const QImage& picture) { return whiteBalanced(*this, picture, AWBgamma, AWBbrightnessOffset); };
     return runImageCommand(*this, c);
 }
 
@@ -46,6 +64,7 @@ QImage winImageViewer::Posterize(qint64 levels)
 bool winImageViewer::_ColorPosterize_Action()
 {
     ImageCommand c;
+    c.background = true;
     c.dialog = ParameterDialog::Posterize;
     c.apply = [this](const QImage&) { return Posterize(PosterizeLevel); };
     return runImageCommand(*this, c);
@@ -57,12 +76,12 @@ QImage winImageViewer::PencilSketchEffect()
 {
     const RawBitmapPtr source = RawBitmapConverter::FromPicture(mypict);
     if (!source) {
-        Ui::instance().message(QStringLiteral("Failed to convert Picture to RawBitmap."), this);
+        tell(*this, QStringLiteral("Failed to convert Picture to RawBitmap."));
         return {};
     }
     const RawBitmapPtr grey = GrayscaleEffectRaw().Apply(*source);
     if (!grey) {
-        Ui::instance().message(QStringLiteral("Failed to create grayscale image."), this);
+        tell(*this, QStringLiteral("Failed to create grayscale image."));
         return {};
     }
     // Apply leaves the grey bitmap as it is, so it needs no copy of its own.
@@ -72,7 +91,7 @@ QImage winImageViewer::PencilSketchEffect()
     const QImage greyPicture = RawBitmapConverter::ToPicture(grey, false);
     const QImage blurredPicture = RawBitmapConverter::ToPicture(blurred, false);
     if (greyPicture.isNull() || blurredPicture.isNull()) {
-        Ui::instance().message(QStringLiteral("Failed to convert RawBitmap back to Picture."), this);
+        tell(*this, QStringLiteral("Failed to convert RawBitmap back to Picture."));
         return {};
     }
     return PixelAlgorithms::colourDodge(greyPicture, blurredPicture);
@@ -81,7 +100,7 @@ QImage winImageViewer::PencilSketchEffect()
 QImage winImageViewer::BlendWithColor(const QImage& sketch, const QImage& colour, double weight)
 {
     if (sketch.size() != colour.size()) {
-        Ui::instance().message(QStringLiteral("Error: Images must be the same size for blending."), this);
+        tell(*this, QStringLiteral("Error: Images must be the same size for blending."));
         return {};
     }
     return PixelAlgorithms::blendWithColor(sketch, colour, weight);
@@ -90,6 +109,7 @@ QImage winImageViewer::BlendWithColor(const QImage& sketch, const QImage& colour
 bool winImageViewer::_PencilSketchGray_Action()
 {
     ImageCommand c;
+    c.background = true;
     // No drawing (after its message) keeps the picture.
     c.apply = [this](const QImage&) { return PencilSketchEffect(); };
     return runImageCommand(*this, c);
@@ -98,6 +118,7 @@ bool winImageViewer::_PencilSketchGray_Action()
 bool winImageViewer::_PencilSketchColor_Action()
 {
     ImageCommand c;
+    c.background = true;
     c.dialog = ParameterDialog::ColorPencil;
     c.apply = [this](const QImage& picture) -> QImage {
         const QImage sketch = PencilSketchEffect();
@@ -118,6 +139,7 @@ void winImageViewer::FractalTransform(const QImage& source, QImage& target, qint
 bool winImageViewer::_ImagePrismEffect_Action()
 {
     ImageCommand c;
+    c.background = true;
     c.apply = [this](const QImage& picture) {
         QImage target(picture.size(), QImage::Format_ARGB32);
         if (target.isNull())
@@ -143,6 +165,7 @@ double winImageViewer::DetectSkewAngle(const QImage& picture)
 bool winImageViewer::_OrientationDeskew_Action()
 {
     ImageCommand c;
+    c.background = true;
     c.view = ImageCommand::View::ActualSize;
     c.recordSize = true;
     c.apply = [this](const QImage& picture) {

@@ -28,6 +28,9 @@ bool isUserInput(const QEvent* event)
     case QEvent::TabletPress:
     case QEvent::TabletMove:
     case QEvent::TabletRelease:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
         return true;
     case QEvent::MouseMove:
     case QEvent::NonClientAreaMouseMove:

@@ -1,7 +1,7 @@
 #pragma once
 
 // While one lives, the user's input to the program is dropped: keys,
-// shortcuts, clicks, drags, wheel turns, touch and tablet. A modal dialog or a
+// shortcuts, clicks, drags, wheel turns, touch, tablet and drops. A modal dialog or a
 // popup that opens meanwhile (a message box, a file dialog, a parameter
 // dialog) still gets its own input. When the last one ends, the input that
 // queued up while the program worked is taken from the queue and dropped, so

@@ -9,6 +9,9 @@ namespace ProgramExit {
 
 void request(int code = 0);
 
+// Makes again a request held back while a command's work ran.
+void renew();
+
 // The code of a request made since the last call; nothing when none was made.
 std::optional<int> takeRequest();
 

@@ -10,6 +10,12 @@
 
 #include <Magick++.h>
 #include <QAction>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QWheelEvent>
 #include <QLabel>
 #include <QList>
 #include <functional>
@@ -83,6 +89,58 @@ inline void trigger(winImageViewer* w, const QString& item)
         w->menuItem(item, 1)->trigger();
     else
         w->menuItem(item)->trigger();
+}
+
+// Input a user gives, queued as the window system queues it while the
+// program is busy.
+enum class Input { Undo, SetTo100, Wheel, SliderKey };
+
+inline void give(winImageViewer* w, Input input)
+{
+    switch (input) {
+    case Input::Undo:
+        QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier));
+        QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Z, Qt::ControlModifier));
+        break;
+    case Input::SetTo100: {
+        const QPointF at(10, 10);
+        const QPointF global = w->btnSet1to1->mapToGlobal(at);
+        QCoreApplication::postEvent(w->btnSet1to1, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                                   Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(w->btnSet1to1, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                                   Qt::NoButton, Qt::NoModifier));
+        break;
+    }
+    case Input::Wheel: {
+        const QPointF at(30, 30);
+        QCoreApplication::postEvent(w->Canvas1, new QWheelEvent(at, w->Canvas1->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                                                                Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false));
+        break;
+    }
+    case Input::SliderKey:
+        QCoreApplication::postEvent(w->sldZoom, new QKeyEvent(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier));
+        QCoreApplication::postEvent(w->sldZoom, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier));
+        break;
+    }
+}
+
+inline QImage inverted(const QImage& picture)
+{
+    QImage result = picture.copy();
+    result.invertPixels();
+    return result;
+}
+
+// A window on the screen with the keyboard, its slider at 150 %.
+inline winImageViewer* activeWindowWith(const QImage& picture)
+{
+    winImageViewer* w = windowWith(picture);
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w))
+        qFatal("the main window did not become active");
+    w->sldZoom->setValue(150);
+    w->sldZoom->setFocus(Qt::OtherFocusReason);
+    return w;
 }
 
 } // namespace ImageOpsTest
