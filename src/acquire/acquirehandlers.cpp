@@ -5,6 +5,7 @@
 #include "acquire/wincameracapture.h"
 #include "acquire/winscanwindows.h"
 #include "canvas/customcanvas.h"
+#include "platform/backgroundwork.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
 #include "platform/magickbridge.h"
@@ -57,7 +58,7 @@ bool winImageViewer::_FileScanImageWindows_Action()
         const QString scanFile = fTemp;
         MagickBridge::Loaded read;
         try {
-            read = MagickBridge::readFile(scanFile);
+            read = BackgroundWork::run([&] { return MagickBridge::readFile(scanFile); });
         } catch (const UserError& e) {
             Ui::instance().message(e.message(), this);
             WorkingOff();

@@ -4,6 +4,7 @@
 #include "barcode/barcodereader.h"
 #include "barcode/barcodeselection.h"
 #include "platform/anchors.h"
+#include "platform/backgroundwork.h"
 #include "platform/formcontrols.h"
 #include "platform/logging.h"
 #include "platform/ui.h"
@@ -129,7 +130,9 @@ bool winBarcode::Event_Opening()
         return false;
     m_Image = main->mypict;
     lstResults->clear();
-    const BarcodeReader::Reading reading = BarcodeReader::read(m_Image);
+    // Read on the worker: the window paints meanwhile.
+    const BarcodeReader::Reading reading =
+        BackgroundWork::run([picture = m_Image] { return BarcodeReader::read(picture); });
     if (!reading.read) {
         Ui::instance().message(kUnreadable, main);
         return true;

@@ -4,6 +4,7 @@
 #include "app/filetypes.h"
 #include "app/zelvinocr.h"
 #include "canvas/customcanvas.h"
+#include "platform/backgroundwork.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
 #include "platform/magickbridge.h"
@@ -28,7 +29,12 @@ std::optional<MagickBridge::Loaded> readPicture(winImageViewer* window, const QS
                                                 OutOfMemory outOfMemory = OutOfMemory::Report)
 {
     try {
-        return MagickBridge::readFile(path);
+        // Decoded on the worker while the window is on the screen, so that it
+        // paints meanwhile; before it shows (a picture named on the command
+        // line) there is nothing to paint and start-up keeps its order.
+        if (!window->isVisible())
+            return MagickBridge::readFile(path);
+        return BackgroundWork::run([&] { return MagickBridge::readFile(path); });
     } catch (const UserError& e) {
         window->WorkingOff();
         Ui::instance().message(e.message(), window);

@@ -7,6 +7,7 @@
 #include "ocr/ocrlanguages.h"
 #include "ocr/windowocr.h"
 #include "ocr/winpagesegentationmode.h"
+#include "platform/backgroundwork.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
 #include "platform/tempfolder.h"
@@ -131,21 +132,24 @@ void winImageViewer::CreateTempFile()
     if (mypict.isNull())
         throw UserError(QStringLiteral("No input image provided."));
     f = path;
-    QImage input = ocrInputPicture(mypict);
     // The file carries the resolution the engine is given, so the engine's
     // command-line program reads the same page from it.
     const int dpi = engineResolution(PictureResolution);
-    const int dotsPerMeter = static_cast<int>(std::lround(dpi / 0.0254));
-    input.setDotsPerMeterX(dotsPerMeter);
-    input.setDotsPerMeterY(dotsPerMeter);
-    QImageWriter writer(path, "png");
-    // The file is read back at once and removed at exit: stored without
-    // compression it is written and read fastest; only very large pictures
-    // are squeezed to spare the disk.
-    constexpr qint64 kStoredPixels = 64LL * 1024 * 1024;
-    writer.setQuality(qint64(input.width()) * input.height() <= kStoredPixels ? 100 : 80);
-    if (!writer.write(input)) {
-        QFile::remove(path); // never recognise a stale picture
-        throw UserError(QStringLiteral("Could not write the picture for OCR: ") + writer.errorString());
-    }
+    // Written on the worker: a large picture takes a while to flatten and store.
+    BackgroundWork::run([&, picture = mypict] {
+        QImage input = ocrInputPicture(picture);
+        const int dotsPerMeter = static_cast<int>(std::lround(dpi / 0.0254));
+        input.setDotsPerMeterX(dotsPerMeter);
+        input.setDotsPerMeterY(dotsPerMeter);
+        QImageWriter writer(path, "png");
+        // The file is read back at once and removed at exit: stored without
+        // compression it is written and read fastest; only very large pictures
+        // are squeezed to spare the disk.
+        constexpr qint64 kStoredPixels = 64LL * 1024 * 1024;
+        writer.setQuality(qint64(input.width()) * input.height() <= kStoredPixels ? 100 : 80);
+        if (!writer.write(input)) {
+            QFile::remove(path); // never recognise a stale picture
+            throw UserError(QStringLiteral("Could not write the picture for OCR: ") + writer.errorString());
+        }
+    });
 }

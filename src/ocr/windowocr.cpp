@@ -6,6 +6,7 @@
 #include "ocr/menubarocr.h"
 #include "ocr/ocrresultlogic.h"
 #include "ocr/tessdatafolder.h"
+#include "platform/backgroundwork.h"
 #include "platform/errorboundary.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
@@ -270,26 +271,46 @@ void WindowOCR::Init(const QString& file, const QString& language)
     winImageViewer* main = winImageViewer::instance();
 
     const QString dataFolder = TessdataFolder::path();
-    auto engine = std::make_unique<OcrEngine>();
-    if (const std::optional<QString> problem = engine->start(dataFolder, language)) {
+    // The engine starts, reads the page and recognises it on the worker; the
+    // window paints meanwhile and takes the engine only once it is done.
+    struct Run {
+        std::unique_ptr<OcrEngine> engine = std::make_unique<OcrEngine>();
+        std::optional<QString> problem;
+        bool paged = false;
+        QImage page;
+        QString text;
+    };
+    const qint64 mode = main->PageSegmentation;
+    Run run = BackgroundWork::run([&] {
+        Run r;
+        r.problem = r.engine->start(dataFolder, language);
+        if (r.problem)
+            return r;
+        r.paged = r.engine->setPage(file);
+        if (!r.paged)
+            return r;
+        // Taken before recognition: the engine may flatten the page it is given.
+        r.page = r.engine->pagePicture();
+        r.text = OcrResultLogic::nativeLineEndings(r.engine->recognise(mode));
+        return r;
+    });
+    if (run.problem) {
         // The program and the user's picture stay; only this empty window goes.
-        qCWarning(lcCommand).noquote() << "OCR engine did not start:" << *problem;
+        qCWarning(lcCommand).noquote() << "OCR engine did not start:" << *run.problem;
         main->WorkingOff();
-        Ui::instance().message(*problem, main);
+        Ui::instance().message(*run.problem, main);
         close();
         return;
     }
-    OCR = std::move(engine);
+    OCR = std::move(run.engine);
 
-    if (!OCR->setPage(file)) {
+    if (!run.paged) {
         Ui::instance().message(QStringLiteral("No picture?"), this);
         main->WorkingOff();
         return;
     }
-    // Taken before recognition: the engine may flatten the page it is given.
-    QImage page = OCR->pagePicture();
-
-    OCRText = OcrResultLogic::nativeLineEndings(OCR->recognise(main->PageSegmentation));
+    QImage page = std::move(run.page);
+    OCRText = std::move(run.text);
     EditField1->setPlainText(OCRText);
     App()->RecognisedString = EditField1->toPlainText();
     qCInfo(lcContent).noquote() << "Setting OCR text: " + OCRText;

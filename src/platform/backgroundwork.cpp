@@ -1,5 +1,6 @@
 #include "platform/backgroundwork.h"
 
+#include "platform/inputblocker.h"
 #include "platform/programexit.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -122,6 +124,7 @@ void runErased(const std::function<void()>& work)
     std::exception_ptr failure;
     CloseHolder holder;
     QCoreApplication::instance()->installEventFilter(&holder);
+    std::optional<InputBlocker> blocker(std::in_place, InputBlocker::Reach::Everything);
     g_busy = true;
     worker().start([&] {
         try {
@@ -135,6 +138,8 @@ void runErased(const std::function<void()>& work)
     });
     while (!ended.load(std::memory_order_acquire))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // Input still queued is dropped before anything may start again.
+    blocker.reset();
     g_busy = false;
     QCoreApplication::instance()->removeEventFilter(&holder);
 

@@ -8,7 +8,7 @@
 // runs on one worker thread while the GUI thread goes on painting; the call
 // returns only when the work has ended, with its result or its exception, so
 // the command around it keeps its order. Meanwhile the user's input is
-// dropped, no other command can start (see busy()), a window closed is closed
+// dropped (a dialog's too), no other command can start (see busy()), a window closed is closed
 // once the work has ended and an exit asked for is made then: a document is
 // never left half changed. The work must not touch widgets. Called off the
 // GUI thread, or with no application, the work runs in place.

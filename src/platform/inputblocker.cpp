@@ -69,15 +69,17 @@ bool forOpenDialog(QObject* receiver)
     return widget && widget->window() == open;
 }
 
+int g_depth = 0;
+int g_everything = 0;
+
 class InputFilter : public QObject {
 public:
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
-        return isUserInput(event) && !forOpenDialog(receiver);
+        return isUserInput(event) && (g_everything > 0 || !forOpenDialog(receiver));
     }
 };
 
-int g_depth = 0;
 InputFilter* g_filter = nullptr;
 
 void dropQueuedInput()
@@ -90,8 +92,10 @@ void dropQueuedInput()
 
 } // namespace
 
-InputBlocker::InputBlocker()
+InputBlocker::InputBlocker(Reach reach) : m_reach(reach)
 {
+    if (reach == Reach::Everything)
+        ++g_everything;
     if (g_depth++ == 0 && QCoreApplication::instance()) {
         g_filter = new InputFilter;
         QCoreApplication::instance()->installEventFilter(g_filter);
@@ -100,8 +104,10 @@ InputBlocker::InputBlocker()
 
 InputBlocker::~InputBlocker()
 {
-    if (g_depth == 1 && g_filter)
+    if ((g_depth == 1 || m_reach == Reach::Everything) && g_filter)
         dropQueuedInput();
+    if (m_reach == Reach::Everything)
+        --g_everything;
     if (--g_depth == 0) {
         delete g_filter; // leaves the application's filter list with it
         g_filter = nullptr;

@@ -10,8 +10,17 @@
 // which also delivers what else was pending (painting, timers). GUI thread only.
 class InputBlocker {
 public:
-    InputBlocker();
+    enum class Reach {
+        ExceptOpenDialogs,
+        // Dialogs too, as while a command's work runs under a dialog that
+        // started it; input queued meanwhile is dropped when this one ends.
+        Everything,
+    };
+    explicit InputBlocker(Reach reach = Reach::ExceptOpenDialogs);
     ~InputBlocker();
     InputBlocker(const InputBlocker&) = delete;
     InputBlocker& operator=(const InputBlocker&) = delete;
+
+private:
+    Reach m_reach;
 };

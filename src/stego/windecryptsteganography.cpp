@@ -2,6 +2,7 @@
 
 #include "app/winimageviewer.h"
 #include "platform/anchors.h"
+#include "platform/backgroundwork.h"
 #include "platform/errorboundary.h"
 #include "platform/formcontrols.h"
 #include "platform/logging.h"
@@ -75,7 +76,9 @@ void winDecryptSteganography::btnDecrypt_Pressed()
 {
     ErrorBoundary::run([this] {
         const StegoResult result =
-            winImageViewer::ExtractTextFromImage(winImageViewer::instance()->mypict, txtPassword->text());
+            BackgroundWork::run([picture = winImageViewer::instance()->mypict, password = txtPassword->text()] {
+                return winImageViewer::ExtractTextFromImage(picture, password);
+            });
         if (const StegoError* error = std::get_if<StegoError>(&result)) {
             Ui::instance().message(error->ErrorMessage, this);
             return;

@@ -2,6 +2,7 @@
 
 #include "app/winimageviewer.h"
 #include "platform/anchors.h"
+#include "platform/backgroundwork.h"
 #include "platform/errorboundary.h"
 #include "platform/formcontrols.h"
 #include "platform/logging.h"
@@ -92,7 +93,9 @@ void winEncryptSteganography::btnOK_Pressed()
         }
         winImageViewer& main = *winImageViewer::instance();
         const StegoCodec::Hidden hidden =
-            winImageViewer::HideTextInImage(main.mypict, message, txtPassword->text());
+            BackgroundWork::run([&, picture = main.mypict, password = txtPassword->text()] {
+                return winImageViewer::HideTextInImage(picture, message, password);
+            });
         switch (hidden.status) {
         case StegoCodec::Hidden::Status::NoPicture:
             Ui::instance().message(StegoCodec::kNoPicture, this);

@@ -8,6 +8,7 @@
 #include "platform/scriptedui.h"
 
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QEventLoop>
 #include <QPointer>
 #include <QThread>
@@ -150,6 +151,36 @@ private slots:
         Qt::HANDLE inner = gui;
         BackgroundWork::run([&] { BackgroundWork::run([&] { inner = QThread::currentThreadId(); }); });
         QVERIFY(inner != gui);
+    }
+
+    // A work started from a dialog (hiding a message from its OK) holds the
+    // dialog's input too: a second OK pressed meanwhile never runs.
+    void dialogInputDuringTheWorkIsDropped()
+    {
+        QDialog dialog;
+        dialog.setModal(true);
+        auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+        ok->resize(80, 30);
+        int pressed = 0;
+        QObject::connect(ok, &QPushButton::clicked, [&] { ++pressed; });
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(QApplication::activeModalWidget(), &dialog);
+        const auto click = [&] {
+            const QPointF at(10, 10);
+            QCoreApplication::postEvent(ok, new QMouseEvent(QEvent::MouseButtonPress, at, ok->mapToGlobal(at),
+                                                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+            QCoreApplication::postEvent(ok, new QMouseEvent(QEvent::MouseButtonRelease, at, ok->mapToGlobal(at),
+                                                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+        };
+        HeldWork held(click, {});
+        BackgroundWork::run([&] { held.hold(); });
+        QCoreApplication::processEvents();
+        QVERIFY(held.ranItsCourse());
+        QCOMPARE(pressed, 0);
+        click();
+        QCoreApplication::processEvents();
+        QCOMPARE(pressed, 1);
     }
 
     void inputDuringTheWorkIsDropped_data()
