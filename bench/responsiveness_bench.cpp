@@ -1,0 +1,158 @@
+// How long the main window goes without painting while a long command runs
+// on a 24-megapixel photo: the window is asked to repaint every 10 ms (as a
+// window manager's exposes would) and the longest gap between two of its
+// paints, from the command's start to its end, is the figure. The time shown
+// for each benchmark is that gap (median of the repetitions).
+//
+//   build/bin/responsiveness_bench
+//
+// Target: under 100 ms for Negative, Rotate 90, Despeckle Large "Level 4",
+// oil paint and OCR.
+#include "app/startup.h"
+#include "app/winimageviewer.h"
+#include "app/zelvinocr.h"
+#include "imageops/parameterdialogs.h"
+#include "ocr/windowocr.h"
+#include "platform/magicksetup.h"
+#include "platform/sharedinstance.h"
+
+#include "benchsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+// Times of the window's paints.
+class PaintClock : public QObject {
+public:
+    explicit PaintClock(QWidget* window) : m_window(window) { window->installEventFilter(this); }
+    ~PaintClock() override { m_window->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            paints.push_back(clock.nsecsElapsed());
+        return false;
+    }
+    QElapsedTimer clock;
+    std::vector<qint64> paints;
+
+private:
+    QWidget* m_window;
+};
+
+winImageViewer* mainWindow()
+{
+    winImageViewer* w = winImageViewer::instance();
+    if (!w->isVisible()) {
+        w->show();
+        QCoreApplication::processEvents();
+    }
+    return w;
+}
+
+void closeResultWindows()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<WindowOCR*>(widget))
+            widget->close();
+    }
+    QCoreApplication::processEvents();
+}
+
+// Runs the command on the photo and reports the longest gap between paints.
+void longestGap(benchmark::State& state, const std::function<void(winImageViewer*)>& command)
+{
+    static const QImage photo = BenchSupport::photoLikePicture();
+    winImageViewer* w = mainWindow();
+    // The oil paint dialog's start values, then OK.
+    setParameterDialogObserver([](winImageViewer& window, ParameterDialog) {
+        window.OilBrushSize = 4;
+        window.OilSmoothness = 70;
+        window.ModalResult = 1;
+    });
+    for (auto _ : state) {
+        w->mypict = photo;
+        w->UndoMypict = QImage();
+        w->recordPictureSize();
+        w->ImageIsLoaded();
+        QCoreApplication::processEvents();
+
+        PaintClock clock(w);
+        QTimer ticker;
+        ticker.setInterval(10);
+        QObject::connect(&ticker, &QTimer::timeout, w, [w] { w->update(); });
+        ticker.start();
+        clock.clock.start();
+        command(w);
+        const qint64 end = clock.clock.nsecsElapsed();
+        ticker.stop();
+
+        qint64 previous = 0;
+        qint64 gap = 0;
+        for (const qint64 at : clock.paints) {
+            gap = std::max(gap, at - previous);
+            previous = at;
+        }
+        gap = std::max(gap, end - previous);
+        state.SetIterationTime(double(gap) / 1e9);
+        state.counters["paints"] = double(clock.paints.size());
+        state.counters["command_ms"] = double(end) / 1e6;
+        closeResultWindows();
+    }
+    setParameterDialogObserver({});
+}
+
+void trigger(winImageViewer* w, const char* item)
+{
+    w->menuItem(QString::fromLatin1(item))->trigger();
+}
+
+void Gap_Negative(benchmark::State& s) { longestGap(s, [](winImageViewer* w) { trigger(w, "ImageNegative"); }); }
+void Gap_Rotate90(benchmark::State& s) { longestGap(s, [](winImageViewer* w) { trigger(w, "Rotate90Deg"); }); }
+void Gap_DespeckleLargeLevel4(benchmark::State& s)
+{
+    longestGap(s, [](winImageViewer* w) { trigger(w, "DespeckleLargeLevel4"); });
+}
+void Gap_OilPaint(benchmark::State& s) { longestGap(s, [](winImageViewer* w) { trigger(w, "ImageOilPainting"); }); }
+void Gap_OcrEnglish(benchmark::State& s) { longestGap(s, [](winImageViewer* w) { w->DoOcrEnglish(1)->trigger(); }); }
+
+#define GAP_BENCH(fn) \
+    BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)
+
+GAP_BENCH(Gap_Negative);
+GAP_BENCH(Gap_Rotate90);
+GAP_BENCH(Gap_DespeckleLargeLevel4);
+GAP_BENCH(Gap_OilPaint);
+BENCHMARK(Gap_OcrEnglish)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void printSummary(const std::map<std::string, double>& m)
+{
+    std::printf("\nLongest gap between two paints of the main window (median ms), target < 100 ms; load %s\n",
+                BenchSupport::loadAverage().c_str());
+    for (const char* name : {"Gap_Negative", "Gap_Rotate90", "Gap_DespeckleLargeLevel4", "Gap_OilPaint", "Gap_OcrEnglish"}) {
+        const double t = BenchSupport::find(m, name);
+        if (t >= 0)
+            std::printf("%-26s %8.1f  %s\n", name, t, t < 100.0 ? "met" : "MISSED");
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ZelvinOCR app(argc, argv);
+    Startup::_EarlyStartup(app, argv[0]);
+    MagickSetup::initialise();
+    const int code = BenchSupport::runRecorded(argc, argv, printSummary);
+    closeResultWindows();
+    delete SharedInstance<winImageViewer>::existing();
+    return code;
+}
