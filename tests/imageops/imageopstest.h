@@ -95,6 +95,16 @@ inline void trigger(winImageViewer* w, const QString& item)
 // program is busy.
 enum class Input { Undo, SetTo100, Wheel, SliderKey };
 
+// The data column "input" with a row for each kind of input.
+inline void addInputRows()
+{
+        QTest::addColumn<Input>("input");
+        QTest::newRow("Ctrl+Z") << Input::Undo;
+        QTest::newRow("click on Set to 100%") << Input::SetTo100;
+        QTest::newRow("wheel over the view") << Input::Wheel;
+        QTest::newRow("arrow key on the slider") << Input::SliderKey;
+}
+
 inline void give(winImageViewer* w, Input input)
 {
     switch (input) {

@@ -185,11 +185,7 @@ private slots:
 
     void inputDuringTheWorkIsDropped_data()
     {
-        QTest::addColumn<Input>("input");
-        QTest::newRow("Ctrl+Z") << Input::Undo;
-        QTest::newRow("click on Set to 100%") << Input::SetTo100;
-        QTest::newRow("wheel over the view") << Input::Wheel;
-        QTest::newRow("arrow key on the slider") << Input::SliderKey;
+        addInputRows();
     }
 
     // The window repaints and shows the busy label while the work runs on

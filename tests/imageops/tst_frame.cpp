@@ -480,11 +480,7 @@ private slots:
 
     void inputDuringACommandIsDropped_data()
     {
-        QTest::addColumn<Input>("input");
-        QTest::newRow("Ctrl+Z") << Input::Undo;
-        QTest::newRow("click on Set to 100%") << Input::SetTo100;
-        QTest::newRow("wheel over the view") << Input::Wheel;
-        QTest::newRow("arrow key on the slider") << Input::SliderKey;
+        addInputRows();
     }
 
     // Keys and clicks given while a command works never run after it; the
