@@ -7,6 +7,7 @@
 //
 //   canvas_paint_bench --benchmark_filter=Paint
 #include "app/startup.h"
+#include "benchapp.h"
 #include "app/winimageviewer.h"
 #include "app/zelvinocr.h"
 #include "canvas/customcanvas.h"
@@ -148,13 +149,9 @@ BENCHMARK(QtDrawImage)->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    ZelvinOCR app(argc, argv);
-    Startup::_EarlyStartup(app, argv[0]);
+    const BenchSupport::BenchApp app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    delete SharedInstance<winImageViewer>::existing();
     return 0;
 }

@@ -41,6 +41,7 @@
 #include <QMouseEvent>
 #include <QApplication>
 #include <QSlider>
+#include "benchapp.h"
 #include "benchsupport.h"
 
 #include <benchmark/benchmark.h>
@@ -678,10 +679,7 @@ void printComparison(const std::map<std::string, double>& m)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    ZelvinOCR app(argc, argv);
-    Startup::_EarlyStartup(app, argv[0]);
+    const BenchSupport::BenchApp app(argc, argv);
     MagickSetup::initialise();
     const int code = BenchSupport::runRecorded(argc, argv, [](const std::map<std::string, double>& m) {
         printComparison(m);
@@ -690,6 +688,5 @@ int main(int argc, char** argv)
         printMagickComparison(m);
         printOilPaintComparison(m);
     });
-    delete SharedInstance<winImageViewer>::existing();
     return code;
 }

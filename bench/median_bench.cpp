@@ -18,6 +18,7 @@
 
 #include <Magick++.h>
 #include <QAction>
+#include "benchapp.h"
 #include "benchsupport.h"
 
 #include <benchmark/benchmark.h>
@@ -126,10 +127,7 @@ void printComparison(const std::map<std::string, double>& m)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    ZelvinOCR app(argc, argv);
-    Startup::_EarlyStartup(app, argv[0]);
+    const BenchSupport::BenchApp app(argc, argv);
     {
         // Figures for a filter that gives other pixels would mean nothing.
         MagickSetup::initialise();
@@ -141,6 +139,5 @@ int main(int argc, char** argv)
         std::printf("Own median %s the library's pixels\n", same ? "matches" : "DOES NOT MATCH");
     }
     const int code = BenchSupport::runRecorded(argc, argv, printComparison);
-    delete SharedInstance<winImageViewer>::existing();
     return code;
 }

@@ -16,6 +16,7 @@
 #include "platform/magicksetup.h"
 #include "platform/sharedinstance.h"
 
+#include "benchapp.h"
 #include "benchsupport.h"
 
 #include <QAction>
@@ -146,13 +147,9 @@ void printSummary(const std::map<std::string, double>& m)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    ZelvinOCR app(argc, argv);
-    Startup::_EarlyStartup(app, argv[0]);
+    const BenchSupport::BenchApp app(argc, argv);
     MagickSetup::initialise();
     const int code = BenchSupport::runRecorded(argc, argv, printSummary);
     closeResultWindows();
-    delete SharedInstance<winImageViewer>::existing();
     return code;
 }
