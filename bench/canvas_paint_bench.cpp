@@ -7,11 +7,11 @@
 //
 //   canvas_paint_bench --benchmark_filter=Paint
 #include "app/startup.h"
-#include "benchapp.h"
 #include "app/winimageviewer.h"
 #include "app/zelvinocr.h"
 #include "canvas/customcanvas.h"
 #include "canvas/viewpainter.h"
+#include "benchapp.h"
 
 #include <QComboBox>
 #include <QImage>
