@@ -19,6 +19,7 @@
 #include "kit/rawbitmap.h"
 #include "platform/magickbridge.h"
 #include "platform/magicksetup.h"
+#include "platform/picturememory.h"
 
 #include <Magick++.h>
 #include <QAction>
@@ -274,6 +275,24 @@ void Bridge_RoundTrip(benchmark::State& state)
     setBytes(state);
 }
 
+// The same on a process that has held no large picture for a while: the
+// memory a moment ago's pictures left is given back before each round.
+void Bridge_RoundTrip_Cold(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        PictureMemory::releaseSpares();
+        state.ResumeTiming();
+        Magick::Image image = MagickBridge::fromQImage(fixture().picture);
+        QImage out = MagickBridge::takeQImage(image);
+        benchmark::DoNotOptimize(out.constBits());
+        state.PauseTiming();
+        out = QImage();
+        state.ResumeTiming();
+    }
+    setBytes(state);
+}
+
 template <typename Op>
 void magickOnly(benchmark::State& state, Op op)
 {
@@ -291,6 +310,23 @@ void magickCommand(benchmark::State& state, Op op)
     setBytes(state);
 }
 
+// The first library command after a pause: no memory of an earlier one to reuse.
+template <typename Op>
+void magickCommandCold(benchmark::State& state, Op op)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        PictureMemory::releaseSpares();
+        state.ResumeTiming();
+        QImage out = throughMagick(fixture().picture, op);
+        benchmark::DoNotOptimize(out.constBits());
+        state.PauseTiming();
+        out = QImage();
+        state.ResumeTiming();
+    }
+    setBytes(state);
+}
+
 void Op_Flip(benchmark::State& s) { magickOnly(s, [](Magick::Image& i) { i.flip(); }); }
 void Op_Flop(benchmark::State& s) { magickOnly(s, [](Magick::Image& i) { i.flop(); }); }
 void Op_Negate(benchmark::State& s) { magickOnly(s, [](Magick::Image& i) { i.negate(false); }); }
@@ -299,6 +335,7 @@ void Op_Despeckle(benchmark::State& s) { magickOnly(s, [](Magick::Image& i) { i.
 void Command_Flip(benchmark::State& s) { magickCommand(s, [](Magick::Image& i) { i.flip(); }); }
 void Command_Flop(benchmark::State& s) { magickCommand(s, [](Magick::Image& i) { i.flop(); }); }
 void Command_Negate(benchmark::State& s) { magickCommand(s, [](Magick::Image& i) { i.negate(false); }); }
+void Command_Negate_Cold(benchmark::State& s) { magickCommandCold(s, [](Magick::Image& i) { i.negate(false); }); }
 void Command_Rotate90(benchmark::State& s) { magickCommand(s, [](Magick::Image& i) { i.rotate(90.0); }); }
 void Command_Despeckle(benchmark::State& s) { magickCommand(s, [](Magick::Image& i) { i.despeckle(); }); }
 void Op_GrayScale(benchmark::State& s) { magickOnly(s, [](Magick::Image& i) { i.modulate(100.0, 0.0, 100.0); }); }
@@ -342,6 +379,7 @@ OPS_BENCH(Own_DetectSkew);
 OPS_BENCH(Bridge_FromQImage);
 OPS_BENCH(Bridge_ToQImage);
 OPS_BENCH(Bridge_RoundTrip);
+OPS_BENCH(Bridge_RoundTrip_Cold);
 OPS_BENCH(Direct_FromQImage);
 OPS_BENCH(Direct_ToQImage);
 OPS_BENCH(Op_Flip);
@@ -350,6 +388,7 @@ OPS_BENCH(Op_Flop);
 OPS_BENCH(Command_Flop);
 OPS_BENCH(Op_Negate);
 OPS_BENCH(Command_Negate);
+OPS_BENCH(Command_Negate_Cold);
 OPS_BENCH(Op_Rotate90);
 OPS_BENCH(Command_Rotate90);
 OPS_BENCH(Op_Despeckle);
@@ -387,17 +426,28 @@ void printComparison(const std::map<std::string, double>& m)
         }
     }
     const double trip = BenchSupport::find(m, "Bridge_RoundTrip"), copyHuge = BenchSupport::find(m, "Copy_NewHugePicture");
-    if (trip > 0 && copyNew > 0) {
-        std::printf("\nRound trip to the library and back %.2f ms: %.2fx of a copy into a new picture "
-                    "(target <= 1.5x: %s)", trip, trip / copyNew, trip / copyNew <= 1.5 ? "met" : "MISSED");
+    const double tripCold = BenchSupport::find(m, "Bridge_RoundTrip_Cold");
+    for (const auto& [what, t] : {std::pair{"", trip}, std::pair{" (memory given back first)", tripCold}}) {
+        if (t <= 0)
+            continue;
+        std::printf("\nRound trip to the library and back%s %.2f ms:", what, t);
+        if (copyNew > 0)
+            std::printf(" %.2fx of a copy into a new picture (%.2f ms, target <= 1.5x: %s)", t / copyNew, copyNew,
+                        t / copyNew <= 1.5 ? "met" : "MISSED");
         if (copyHuge > 0)
-            std::printf(", %.2fx of a copy into a new huge-page picture (%.2f ms)", trip / copyHuge, copyHuge);
+            std::printf(", %.2fx of a copy into a new huge-page picture (%.2f ms, target <= 1.5x: %s)", t / copyHuge,
+                        copyHuge, t / copyHuge <= 1.5 ? "met" : "MISSED");
         std::printf("\n");
     }
-    const double negate = BenchSupport::find(m, "Op_Negate"), negative = BenchSupport::find(m, "Command_Negate");
-    if (negate > 0 && negative > 0)
-        std::printf("Negative through the library %.2f ms: %.2fx of its negate alone, %.2f ms (target <= 2x: %s)\n",
-                    negative, negative / negate, negate, negative / negate <= 2.0 ? "met" : "MISSED");
+    std::printf("\n");
+    const double negate = BenchSupport::find(m, "Op_Negate");
+    for (const auto& [name, what] : {std::pair{"Command_Negate", ""}, std::pair{"Command_Negate_Cold", " (memory given back first)"}}) {
+        const double negative = BenchSupport::find(m, name);
+        if (negate > 0 && negative > 0)
+            std::printf("Negative through the library%s %.2f ms: %.2fx of its negate alone, %.2f ms (target <= 2x: %s)\n",
+                        what, negative, negative / negate, negate, negative / negate <= 2.0 ? "met" : "MISSED");
+    }
+    std::printf("Load average: %s\n", BenchSupport::loadAverage().c_str());
     const double wGrey = BenchSupport::find(m, "Window_GrayScale"), wNeg = BenchSupport::find(m, "Window_Negative");
     if (wGrey > 0 && wNeg > 0)
         std::printf("\nWhole menu commands on the main window: Gray Scale %.2f ms, Negative %.2f ms\n", wGrey, wNeg);

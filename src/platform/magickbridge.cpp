@@ -3,16 +3,20 @@
 #include "platform/errors.h"
 #include "platform/logging.h"
 #include "platform/magicksetup.h"
+#include "platform/picturememory.h"
 #include "kit/kitparallel.h"
-#include "kit/rawbitmap.h"
 
 #include <QFile>
 #include <algorithm>
 #include <atomic>
 #include <memory>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <sys/mman.h>
 #include <unistd.h>
 #include <Magick++.h>
@@ -39,20 +43,6 @@ void releasePages(const void* begin, const void* end)
     const auto [first, length] = wholePages(begin, end);
     if (length)
         madvise(first, length, MADV_DONTNEED);
-}
-
-// Asks for a large picture's memory that nobody has touched yet to come as
-// huge pages, as the kit's bitmaps do: filling the library's fresh pixel cache
-// then costs a few dozen page faults instead of tens of thousands. Only
-// advice: pages already touched stay as they are, the pixels are the same.
-void adviseHugePages(const void* begin, const void* end)
-{
-    constexpr std::ptrdiff_t kLarge = std::ptrdiff_t(4) << 20;
-    if (static_cast<const char*>(end) - static_cast<const char*>(begin) < kLarge)
-        return;
-    const auto [first, length] = wholePages(begin, end);
-    if (length)
-        madvise(first, length, MADV_HUGEPAGE);
 }
 
 // Hands a cache that nobody reads again back to the system while it is being
@@ -92,11 +82,93 @@ private:
     std::unique_ptr<std::atomic<size_t>[]> m_done; // bytes converted, per piece
 };
 
+// Runs body(begin, end) over bands of rows [0, rows), split over the cores.
+// With OpenMP, on the library's own threads: they are spinning, ready, right
+// after its operations, and other threads next to them would wait for cores.
+void forRows(int rows, int width, const std::function<void(int, int)>& body)
+{
+    const int grain = KitParallel::GrainForWidth(width);
+#if defined(_OPENMP)
+    const int bands = (rows + grain - 1) / grain;
+#pragma omp parallel for schedule(dynamic) if (bands > 1)
+    for (int band = 0; band < bands; ++band)
+        body(band * grain, std::min(rows, (band + 1) * grain));
+#else
+    KitParallel::ForBands(rows, KitParallel::ResolveThreads(0), grain, body);
+#endif
+}
+
+// One row each way. The library's pixel at 16 bits a channel on a
+// little-endian machine is blue, green, red, opacity, which is the picture's
+// byte order widened: there four pixels are done at once. Stores bypass the
+// caches: the rows are far larger than they are and are not read back soon.
+template <typename T>
+bool aligned16(const T* p)
+{
+    return (reinterpret_cast<uintptr_t>(p) & 15) == 0;
+}
+
+void rowToLibrary(const QRgb* line, Magick::PixelPacket* p, int w)
+{
+    int x = 0;
+#if defined(__SSE2__) && defined(MAGICK_PIXELS_BGRA) && QuantumDepth == 16
+    if (aligned16(p)) {
+        const __m128i opacity = _mm_set1_epi32(int(0xff000000u)); // alpha a becomes 255 - a
+        for (; x + 4 <= w; x += 4) {
+            const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x)), opacity);
+            // A byte b next to itself is b * 257, its quantum.
+            _mm_stream_si128(reinterpret_cast<__m128i*>(p + x), _mm_unpacklo_epi8(v, v));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(p + x + 2), _mm_unpackhi_epi8(v, v));
+        }
+    }
+#endif
+    for (; x < w; ++x) {
+        p[x].red = ScaleCharToQuantum(qRed(line[x]));
+        p[x].green = ScaleCharToQuantum(qGreen(line[x]));
+        p[x].blue = ScaleCharToQuantum(qBlue(line[x]));
+        p[x].opacity = ScaleCharToQuantum(255 - qAlpha(line[x]));
+    }
+}
+
+void rowFromLibrary(const Magick::PixelPacket* p, QRgb* line, int w, bool matte)
+{
+    const auto toByte = [](MagickLib::Quantum q) { return static_cast<uint>(ScaleQuantumToChar(q)); };
+    int x = 0;
+#if defined(__SSE2__) && defined(MAGICK_PIXELS_BGRA) && QuantumDepth == 16
+    if (aligned16(line)) {
+        const __m128i top = _mm_set1_epi32(int(0xff000000u));
+        for (; x + 4 <= w; x += 4) {
+            __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
+            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x + 2));
+            // q / 257 rounded down, exactly, for every 16-bit q: (q - q / 256) / 256.
+            a = _mm_srli_epi16(_mm_sub_epi16(a, _mm_srli_epi16(a, 8)), 8);
+            b = _mm_srli_epi16(_mm_sub_epi16(b, _mm_srli_epi16(b, 8)), 8);
+            const __m128i bytes = _mm_packus_epi16(a, b);
+            // Opacity o becomes alpha 255 - o; without matte, opaque.
+            const __m128i argb = matte ? _mm_xor_si128(bytes, top) : _mm_or_si128(bytes, top);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(line + x), argb);
+        }
+    }
+#endif
+    for (; x < w; ++x) {
+        const uint alpha = matte ? 255u - toByte(p[x].opacity) : 255u;
+        line[x] = (alpha << 24) | (toByte(p[x].red) << 16) | (toByte(p[x].green) << 8) | toByte(p[x].blue);
+    }
+}
+
+// Stores that bypass the caches reach memory before other threads read it.
+void storesDone()
+{
+#if defined(__SSE2__) && defined(MAGICK_PIXELS_BGRA) && QuantumDepth == 16
+    _mm_sfence();
+#endif
+}
+
 // With `spend`, `pixels` belong to a cache nobody else reads again, handed
 // back to the system as it is converted.
 QImage convert(const Magick::PixelPacket* pixels, int w, int h, bool matte, bool spend)
 {
-    QImage out = KitPixels::NewPicture(w, h);
+    QImage out = PictureMemory::newPicture(w, h);
     if (out.isNull())
         throw std::bad_alloc();
     uchar* const bits = out.bits(); // detached once, before the threads write
@@ -107,16 +179,10 @@ QImage convert(const Magick::PixelPacket* pixels, int w, int h, bool matte, bool
     // Straight from the library's pixel cache, rows split over the cores: the
     // same values its own export gives (quantum / 257 at 16 bits), in a fraction
     // of the time.
-    const auto toByte = [](MagickLib::Quantum q) { return static_cast<uint>(ScaleQuantumToChar(q)); };
-    KitParallel::ForBands(h, KitParallel::ResolveThreads(0), KitParallel::GrainForWidth(w), [&](int begin, int end) {
-        for (int y = begin; y < end; ++y) {
-            const Magick::PixelPacket* p = pixels + static_cast<qsizetype>(y) * w;
-            QRgb* line = reinterpret_cast<QRgb*>(bits + stride * y);
-            for (int x = 0; x < w; ++x) {
-                const uint alpha = matte ? 255u - toByte(p[x].opacity) : 255u;
-                line[x] = (alpha << 24) | (toByte(p[x].red) << 16) | (toByte(p[x].green) << 8) | toByte(p[x].blue);
-            }
-        }
+    forRows(h, w, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y)
+            rowFromLibrary(pixels + static_cast<qsizetype>(y) * w, reinterpret_cast<QRgb*>(bits + stride * y), w, matte);
+        storesDone();
         if (spender)
             spender->converted(pixels + static_cast<qsizetype>(begin) * w, pixels + static_cast<qsizetype>(end) * w);
     });
@@ -166,6 +232,23 @@ void makeRgb(Magick::Image& image)
     image.throwImageException();
 }
 
+// The picture of an image not needed afterwards, which is left empty. With
+// `spend`, its cache goes back to the system while it is converted.
+QImage take(Magick::Image& image, bool spend)
+{
+    const int w = static_cast<int>(image.columns());
+    const int h = static_cast<int>(image.rows());
+    // Writable pixels: the library first gives this image a cache of its own
+    // if it shared one, so no other image loses its pixels below.
+    image.modifyImage();
+    const Magick::PixelPacket* pixels = image.getPixels(0, 0, w, h);
+    if (!pixels)
+        throw std::runtime_error("cannot read the picture's pixels");
+    QImage out = convert(pixels, w, h, image.matte(), spend);
+    image = Magick::Image();
+    return out;
+}
+
 } // namespace
 
 QImage toQImage(const Magick::Image& image)
@@ -180,17 +263,7 @@ QImage toQImage(const Magick::Image& image)
 
 QImage takeQImage(Magick::Image& image)
 {
-    const int w = static_cast<int>(image.columns());
-    const int h = static_cast<int>(image.rows());
-    // Writable pixels: the library first gives this image a cache of its own
-    // if it shared one, so no other image loses its pixels below.
-    image.modifyImage();
-    const Magick::PixelPacket* pixels = image.getPixels(0, 0, w, h);
-    if (!pixels)
-        throw std::runtime_error("cannot read the picture's pixels");
-    QImage out = convert(pixels, w, h, image.matte(), true);
-    image = Magick::Image();
-    return out;
+    return take(image, false);
 }
 
 Magick::Image fromQImage(const QImage& picture)
@@ -215,18 +288,10 @@ Magick::Image fromQImage(const QImage& picture)
         MagickLib::DestroyImage(raw);
         throw std::runtime_error("cannot write the picture's pixels");
     }
-    adviseHugePages(pixels, pixels + static_cast<qsizetype>(w) * h);
-    KitParallel::ForBands(h, KitParallel::ResolveThreads(0), KitParallel::GrainForWidth(w), [&](int begin, int end) {
-        for (int y = begin; y < end; ++y) {
-            const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-            MagickLib::PixelPacket* p = pixels + static_cast<qsizetype>(y) * w;
-            for (int x = 0; x < w; ++x) {
-                p[x].red = ScaleCharToQuantum(qRed(line[x]));
-                p[x].green = ScaleCharToQuantum(qGreen(line[x]));
-                p[x].blue = ScaleCharToQuantum(qBlue(line[x]));
-                p[x].opacity = ScaleCharToQuantum(255 - qAlpha(line[x]));
-            }
-        }
+    forRows(h, w, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y)
+            rowToLibrary(reinterpret_cast<const QRgb*>(argb.constScanLine(y)), pixels + static_cast<qsizetype>(y) * w, w);
+        storesDone();
     });
     if (!MagickLib::SyncImagePixels(raw)) {
         MagickLib::DestroyImage(raw);
@@ -270,7 +335,8 @@ Loaded readFile(const QString& path)
     loaded.depth = image.depth();
     loaded.resolution = dotsPerInch(image);
     makeRgb(image);
-    loaded.picture = takeQImage(image);
+    // Opening keeps its peak low: the decoded cache goes back as the picture fills.
+    loaded.picture = take(image, true);
     return loaded;
 }
 

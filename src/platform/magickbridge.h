@@ -11,9 +11,9 @@ class Image;
 namespace MagickBridge {
 
 QImage toQImage(const Magick::Image& image);
-// The same for an image that is not needed afterwards, which it leaves empty:
-// the library's pixels are released while they are converted, so the two
-// copies never take memory together.
+// The same for an image that is not needed afterwards, which it leaves empty.
+// Its cache is kept a moment for the next picture crossing over
+// (PictureMemory), whose pages are then already there.
 QImage takeQImage(Magick::Image& image);
 Magick::Image fromQImage(const QImage& picture);
 
@@ -24,7 +24,8 @@ struct Loaded {
     double resolution = 0;
 };
 
-// Reads a local picture file; a CMYK (or other non-RGB, non-grey) picture
+// Reads a local picture file (its decoded cache goes back to the system while
+// the picture is made from it, so the two never take memory together); a CMYK (or other non-RGB, non-grey) picture
 // comes back in RGB. Throws Magick::Exception when the file is no readable
 // picture, UserError with the size message when it is larger than the
 // program accepts (told from its header, before any pixel is read),

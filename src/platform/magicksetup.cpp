@@ -1,6 +1,7 @@
 #include "platform/magicksetup.h"
 
 #include "platform/logging.h"
+#include "platform/picturememory.h"
 #include "platform/tempfolder.h"
 
 #include <QDir>
@@ -132,6 +133,8 @@ void initialise(const char* argv0)
     // The library's own temporary copies go to the private folder.
     qputenv("MAGICK_TMPDIR", QFile::encodeName(g_tempDir));
 
+    // Large pixel caches in huge pages, reused from one picture to the next.
+    PictureMemory::serveMagick();
     Magick::InitializeMagick(argv0);
     MagickLib::MagickSetConfirmAccessHandler(confirmAccess);
     g_libraryWidth = MagickLib::GetMagickResourceLimit(MagickLib::WidthResource);

@@ -1,0 +1,122 @@
+#include "testsupport.h"
+
+#include "imageops/imagecommand.h"
+#include "platform/magickbridge.h"
+#include "platform/picturememory.h"
+
+#include <Magick++.h>
+#include <cstring>
+
+namespace {
+
+// Large enough to be served by the pool: 20 MB of pixels.
+constexpr int kWidth = 2500;
+constexpr int kHeight = 2000;
+
+QImage negated(const QImage& picture)
+{
+    QImage out = picture;
+    out.invertPixels(QImage::InvertRgb);
+    return out;
+}
+
+} // namespace
+
+class PictureMemoryTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { PictureMemory::releaseSpares(); }
+
+    // A freed picture's memory is handed to the next picture of its size, and
+    // is not held for one far smaller.
+    void aFreedPictureServesTheNextOfItsSize()
+    {
+        QImage first = PictureMemory::newPicture(kWidth, kHeight);
+        QVERIFY(!first.isNull());
+        QCOMPARE(first.format(), QImage::Format_ARGB32);
+        QCOMPARE(first.bytesPerLine(), qsizetype(kWidth) * 4);
+        const uchar* bits = first.constBits();
+        first = QImage();
+        QVERIFY(PictureMemory::spareBytes() >= std::size_t(kWidth) * kHeight * 4);
+
+        QImage second = PictureMemory::newPicture(kHeight, kWidth);
+        QCOMPARE(second.constBits(), bits);
+        QCOMPARE(PictureMemory::spareBytes(), std::size_t(0));
+        second = QImage();
+
+        const QImage small = PictureMemory::newPicture(kWidth / 2, kHeight / 2);
+        QVERIFY(!small.isNull());
+        QVERIFY(small.constBits() != bits);
+        QCOMPARE(PictureMemory::spareBytes(), std::size_t(0)); // not kept beside the new one
+    }
+
+    void sparesGoBackAfterAMoment()
+    {
+        PictureMemory::newPicture(kWidth, kHeight);
+        QVERIFY(PictureMemory::spareBytes() > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(PictureMemory::spareBytes(), std::size_t(0), 10000);
+    }
+
+    void smallPicturesAreOrdinary()
+    {
+        const QImage picture = PictureMemory::newPicture(10, 10);
+        QCOMPARE(picture.size(), QSize(10, 10));
+        QCOMPARE(PictureMemory::capacity(picture.constBits()), std::size_t(0));
+        QVERIFY(PictureMemory::newPicture(0, 5).isNull());
+    }
+
+    // The library's own allocations keep their bytes whichever memory serves
+    // them, when they grow into large blocks, within them and out of them.
+    void theLibrarysReallocationsKeepTheirBytes_data()
+    {
+        QTest::addColumn<qsizetype>("from");
+        QTest::addColumn<qsizetype>("to");
+        const qsizetype large = qsizetype(PictureMemory::kLarge);
+        QTest::newRow("small to large") << qsizetype(1000) << large * 2;
+        QTest::newRow("large to larger") << large << large * 3;
+        QTest::newRow("large to smaller") << large * 3 << large;
+        QTest::newRow("large to small") << large << qsizetype(100);
+    }
+
+    void theLibrarysReallocationsKeepTheirBytes()
+    {
+        QFETCH(qsizetype, from);
+        QFETCH(qsizetype, to);
+        auto* block = static_cast<unsigned char*>(MagickLib::MagickMalloc(size_t(from)));
+        QVERIFY(block);
+        for (qsizetype i = 0; i < from; ++i)
+            block[i] = static_cast<unsigned char>(i * 31 + 7);
+        auto* moved = static_cast<unsigned char*>(MagickLib::MagickRealloc(block, size_t(to)));
+        QVERIFY(moved);
+        const qsizetype kept = std::min(from, to);
+        bool same = true;
+        for (qsizetype i = 0; i < kept && same; ++i)
+            same = moved[i] == static_cast<unsigned char>(i * 31 + 7);
+        QVERIFY(same);
+        std::memset(moved, 1, size_t(to)); // all of it is writable
+        MagickLib::MagickFree(moved);
+    }
+
+    // A library command that runs in the memory the last one left behind, its
+    // old pixels still there, gives exactly the new pixels.
+    void picturesCrossIntactThroughReusedMemory()
+    {
+        const QImage picture = TestSupport::pattern(kWidth, kHeight);
+        const QImage other = TestSupport::coordinatePicture(kWidth, kHeight);
+        const auto negate = [](Magick::Image& image) { image.negate(false); };
+        QCOMPARE(throughMagick(picture, negate), negated(picture));
+        QVERIFY(PictureMemory::spareBytes() > 0);
+        QCOMPARE(throughMagick(other, negate), negated(other));
+        QCOMPARE(throughMagick(picture, negate), negated(picture));
+        QImage translucent = other;
+        for (int y = 0; y < kHeight; ++y)
+            translucent.setPixel((y * 13) % kWidth, y, qRgba(y % 256, 5, 250, (y * 7) % 256));
+        Magick::Image image = MagickBridge::fromQImage(translucent);
+        QCOMPARE(MagickBridge::toQImage(image), translucent);
+        QCOMPARE(MagickBridge::takeQImage(image), translucent);
+    }
+};
+
+ZELVIN_TEST_MAIN(PictureMemoryTest)
+#include "tst_picturememory.moc"
