@@ -8,6 +8,7 @@
 #include "canvas/customcanvas.h"
 #include "platform/magickbridge.h"
 #include "platform/magicksetup.h"
+#include "platform/picturememory.h"
 
 #include <QImage>
 #include <Magick++.h>
@@ -25,6 +26,22 @@ void BM_GraphicsMagickDecode(benchmark::State& state)
     const std::string path = BenchSupport::photoJpegPath().toStdString();
     MagickSetup::ReadPermit permit(BenchSupport::photoJpegPath());
     for (auto _ : state) {
+        Magick::Image image;
+        image.read(path);
+        benchmark::DoNotOptimize(image.columns());
+    }
+}
+
+// The same read with no memory of an earlier picture to reuse, as the first
+// read after a pause (and every open, which hands its cache back) finds it.
+void BM_GraphicsMagickDecode_Cold(benchmark::State& state)
+{
+    const std::string path = BenchSupport::photoJpegPath().toStdString();
+    MagickSetup::ReadPermit permit(BenchSupport::photoJpegPath());
+    for (auto _ : state) {
+        state.PauseTiming();
+        PictureMemory::releaseSpares();
+        state.ResumeTiming();
         Magick::Image image;
         image.read(path);
         benchmark::DoNotOptimize(image.columns());
@@ -112,6 +129,7 @@ void BM_PeakMemoryReopen(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_GraphicsMagickDecode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_GraphicsMagickDecode_Cold)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadIntoPicture)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_OpenToFirstPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PeakMemoryOpenWithUndo)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -108,11 +108,25 @@ bool aligned16(const T* p)
     return (reinterpret_cast<uintptr_t>(p) & 15) == 0;
 }
 
+void setQuantums(QRgb in, Magick::PixelPacket& out)
+{
+    out.red = ScaleCharToQuantum(qRed(in));
+    out.green = ScaleCharToQuantum(qGreen(in));
+    out.blue = ScaleCharToQuantum(qBlue(in));
+    out.opacity = ScaleCharToQuantum(255 - qAlpha(in));
+}
+
 void rowToLibrary(const QRgb* line, Magick::PixelPacket* p, int w)
 {
     int x = 0;
 #if defined(__SSE2__) && defined(MAGICK_PIXELS_BGRA) && QuantumDepth == 16
-    if (aligned16(p)) {
+    // The library's cache starts after a small header: a row may begin half
+    // way into 16 bytes, and its first pixel is done alone.
+    if (w > 0 && !aligned16(p) && aligned16(p + 1)) {
+        setQuantums(line[0], p[0]);
+        x = 1;
+    }
+    if (aligned16(p + x)) {
         const __m128i opacity = _mm_set1_epi32(int(0xff000000u)); // alpha a becomes 255 - a
         for (; x + 4 <= w; x += 4) {
             const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x)), opacity);
@@ -122,12 +136,8 @@ void rowToLibrary(const QRgb* line, Magick::PixelPacket* p, int w)
         }
     }
 #endif
-    for (; x < w; ++x) {
-        p[x].red = ScaleCharToQuantum(qRed(line[x]));
-        p[x].green = ScaleCharToQuantum(qGreen(line[x]));
-        p[x].blue = ScaleCharToQuantum(qBlue(line[x]));
-        p[x].opacity = ScaleCharToQuantum(255 - qAlpha(line[x]));
-    }
+    for (; x < w; ++x)
+        setQuantums(line[x], p[x]);
 }
 
 void rowFromLibrary(const Magick::PixelPacket* p, QRgb* line, int w, bool matte)
@@ -245,6 +255,8 @@ QImage take(Magick::Image& image, bool spend)
     if (!pixels)
         throw std::runtime_error("cannot read the picture's pixels");
     QImage out = convert(pixels, w, h, image.matte(), spend);
+    if (spend)
+        PictureMemory::spent(pixels); // no use keeping a block whose pages are gone
     image = Magick::Image();
     return out;
 }

@@ -37,6 +37,7 @@ struct State {
     // passes here. A block's length is written before its pointer is published.
     std::atomic<void*> live[kSlots] = {};
     std::size_t length[kSlots] = {};
+    std::atomic<bool> spent[kSlots] = {};
     std::mutex mutex; // the slots' claiming, the spares and the reaper
     std::condition_variable wake;
     std::vector<Spare> spares;
@@ -209,19 +210,38 @@ bool release(void* block)
     std::vector<Spare> dropped;
     {
         std::lock_guard lock(s.mutex);
-        s.spares.push_back({block, s.length[slot], Clock::now()});
+        const Spare freed{block, s.length[slot], Clock::now()};
         s.live[slot].store(nullptr, std::memory_order_release);
+        if (s.spent[slot].exchange(false)) {
+            dropped.push_back(freed);
+        } else {
+            s.spares.push_back(freed);
+        }
         while (s.spares.size() > kMaxSpares) {
             dropped.push_back(s.spares.front());
             s.spares.erase(s.spares.begin());
         }
-        if (!s.reaping) {
+        if (!s.reaping && !s.spares.empty()) {
             s.reaping = true;
             std::thread(reap).detach();
         }
     }
     unmapAll(dropped);
     return true;
+}
+
+void spent(const void* inside)
+{
+    // The library hands out its pixels a small header into the block.
+    State& s = state();
+    const auto at = reinterpret_cast<uintptr_t>(inside);
+    for (int i = 0; i < kSlots; ++i) {
+        const auto block = reinterpret_cast<uintptr_t>(s.live[i].load(std::memory_order_acquire));
+        if (block > 1 && at >= block && at - block < s.length[i]) {
+            s.spent[i].store(true);
+            return;
+        }
+    }
 }
 
 std::size_t capacity(const void* block)

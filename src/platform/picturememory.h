@@ -16,6 +16,10 @@ constexpr std::size_t kLarge = std::size_t(4) << 20;
 void* acquire(std::size_t bytes);
 // Gives back a block from acquire(). False, and nothing done, for any other pointer.
 bool release(void* block);
+// The block from acquire() that holds `inside` has had its pages handed back
+// while in use: it goes back to the system when released, not kept. Nothing
+// for a pointer in no such block.
+void spent(const void* inside);
 // The usable size of a block from acquire(); 0 for any other pointer.
 std::size_t capacity(const void* block);
 

@@ -5,6 +5,7 @@
 #include "platform/picturememory.h"
 
 #include <Magick++.h>
+#include <QTemporaryDir>
 #include <cstring>
 
 namespace {
@@ -58,6 +59,19 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(PictureMemory::spareBytes(), std::size_t(0), 10000);
     }
 
+    // Opening hands the decoded cache back while it converts it: none of it
+    // is kept for later, where it would only take room.
+    void openingKeepsNothingBack()
+    {
+        QTemporaryDir dir;
+        const QImage picture = TestSupport::pattern(kWidth, kHeight);
+        const QString path = TestSupport::writePicture(dir.filePath("large.bmp"), picture);
+        PictureMemory::releaseSpares();
+        const MagickBridge::Loaded loaded = MagickBridge::readFile(path);
+        QCOMPARE(loaded.picture, picture);
+        QCOMPARE(PictureMemory::spareBytes(), std::size_t(0));
+    }
+
     void smallPicturesAreOrdinary()
     {
         const QImage picture = PictureMemory::newPicture(10, 10);
@@ -109,9 +123,10 @@ private slots:
         QVERIFY(PictureMemory::spareBytes() > 0);
         QCOMPARE(throughMagick(other, negate), negated(other));
         QCOMPARE(throughMagick(picture, negate), negated(picture));
-        QImage translucent = other;
+        // An odd width: rows start on every alignment in the library's cache.
+        QImage translucent = other.copy(0, 0, kWidth - 1, kHeight);
         for (int y = 0; y < kHeight; ++y)
-            translucent.setPixel((y * 13) % kWidth, y, qRgba(y % 256, 5, 250, (y * 7) % 256));
+            translucent.setPixel((y * 13) % (kWidth - 1), y, qRgba(y % 256, 5, 250, (y * 7) % 256));
         Magick::Image image = MagickBridge::fromQImage(translucent);
         QCOMPARE(MagickBridge::toQImage(image), translucent);
         QCOMPARE(MagickBridge::takeQImage(image), translucent);
