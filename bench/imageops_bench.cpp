@@ -9,7 +9,8 @@
 // picture once; on the library route the two conversions together at most
 // 20 % of the whole command (conversions + operation), the round trip at most
 // 1.5x of copying the picture once into a new picture, Negative within 2x of
-// the library's negate alone.
+// the library's negate alone. The _Cold runs give the process's kept memory
+// back before each round: the first command after a pause.
 #include "app/startup.h"
 #include "app/winimageviewer.h"
 #include "app/zelvinocr.h"

@@ -25,11 +25,12 @@ struct Loaded {
 };
 
 // Reads a local picture file (its decoded cache goes back to the system while
-// the picture is made from it, so the two never take memory together); a CMYK (or other non-RGB, non-grey) picture
-// comes back in RGB. Throws Magick::Exception when the file is no readable
-// picture, UserError with the size message when it is larger than the
-// program accepts (told from its header, before any pixel is read),
-// std::bad_alloc when the memory for it cannot be had.
+// the picture is made from it, so the two never take memory together); a
+// CMYK (or other non-RGB, non-grey) picture comes back in RGB. Throws
+// Magick::Exception when the file is no readable picture, UserError with the
+// size message when it is larger than the program accepts (told from its
+// header, before any pixel is read), std::bad_alloc when the memory for it
+// cannot be had.
 Loaded readFile(const QString& path);
 
 } // namespace MagickBridge
