@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "app/winimageviewer.h"
 #include "app/zelvinocr.h"
+#include "benchapp.h"
 #include "benchsupport.h"
 #include "canvas/customcanvas.h"
 #include "platform/magickbridge.h"
@@ -137,13 +138,10 @@ BENCHMARK(BM_PeakMemoryReopen)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    ZelvinOCR app(argc, argv);
-    Startup::_EarlyStartup(app, argv[0]);
+    const BenchSupport::BenchApp app(argc, argv);
     BenchSupport::photoJpegPath();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    delete SharedInstance<winImageViewer>::existing();
     return 0;
 }

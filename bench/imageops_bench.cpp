@@ -25,6 +25,7 @@
 #include <Magick++.h>
 #include <QAction>
 #include <QImage>
+#include "benchapp.h"
 #include "benchsupport.h"
 
 #include <benchmark/benchmark.h>
@@ -467,10 +468,7 @@ void printComparison(const std::map<std::string, double>& m)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    ZelvinOCR app(argc, argv);
-    Startup::_EarlyStartup(app, argv[0]);
+    const BenchSupport::BenchApp app(argc, argv);
     {
         // The direct transfer must give exactly the bridge's pixels, or its figures mean nothing.
         MagickSetup::initialise();
@@ -481,6 +479,5 @@ int main(int argc, char** argv)
         std::printf("Direct pixel-cache transfer %s the bridge's pixels\n", same ? "matches" : "DOES NOT MATCH");
     }
     const int code = BenchSupport::runRecorded(argc, argv, printComparison);
-    delete SharedInstance<winImageViewer>::existing();
     return code;
 }
