@@ -78,7 +78,7 @@ namespace {
 
 // The request in memory that the reader gets as its standard input: a file
 // read at memory speed, where a pipe would hand 24 megapixels over in small
-// pieces, each waiting for the other process to be scheduled.
+// chunks, each waiting for the other process to be scheduled.
 class SharedRequest {
 public:
     SharedRequest(const QImage& grey)

@@ -46,7 +46,7 @@ void releasePages(const void* begin, const void* end)
 }
 
 // Hands a cache that nobody reads again back to the system while it is being
-// converted, in aligned 2 MiB pieces, each as soon as every row on it is done:
+// converted, in aligned 2 MiB chunks, each as soon as every row on it is done:
 // a whole huge page goes back without being split, which would cost more than
 // the conversion itself. The library keeps 8 bytes a pixel against the
 // picture's 4, so the two are never resident at once.
@@ -55,31 +55,31 @@ public:
     Spender(const void* begin, const void* end)
         : m_begin(reinterpret_cast<uintptr_t>(begin))
         , m_end(reinterpret_cast<uintptr_t>(end))
-        , m_first(m_begin & ~(kPiece - 1))
-        , m_done(new std::atomic<size_t>[(m_end - m_first + kPiece - 1) / kPiece]())
+        , m_first(m_begin & ~(kChunk - 1))
+        , m_done(new std::atomic<size_t>[(m_end - m_first + kChunk - 1) / kChunk]())
     {
     }
 
-    // [begin, end) of the cache is converted; any piece now done goes back.
+    // [begin, end) of the cache is converted; any chunk now done goes back.
     void converted(const void* begin, const void* end)
     {
         const uintptr_t b = reinterpret_cast<uintptr_t>(begin);
         const uintptr_t e = reinterpret_cast<uintptr_t>(end);
-        for (uintptr_t piece = b & ~(kPiece - 1); piece < e; piece += kPiece) {
-            const uintptr_t from = std::max(piece, m_begin);
-            const uintptr_t to = std::min(piece + kPiece, m_end);
+        for (uintptr_t chunk = b & ~(kChunk - 1); chunk < e; chunk += kChunk) {
+            const uintptr_t from = std::max(chunk, m_begin);
+            const uintptr_t to = std::min(chunk + kChunk, m_end);
             const size_t mine = std::min(to, e) - std::max(from, b);
-            if (m_done[(piece - m_first) / kPiece].fetch_add(mine) + mine == to - from)
+            if (m_done[(chunk - m_first) / kChunk].fetch_add(mine) + mine == to - from)
                 releasePages(reinterpret_cast<const void*>(from), reinterpret_cast<const void*>(to));
         }
     }
 
 private:
-    static constexpr uintptr_t kPiece = uintptr_t(2) << 20;
+    static constexpr uintptr_t kChunk = uintptr_t(2) << 20;
     const uintptr_t m_begin;
     const uintptr_t m_end;
     const uintptr_t m_first;
-    std::unique_ptr<std::atomic<size_t>[]> m_done; // bytes converted, per piece
+    std::unique_ptr<std::atomic<size_t>[]> m_done; // bytes converted, per chunk
 };
 
 // Runs body(begin, end) over bands of rows [0, rows), split over the cores.

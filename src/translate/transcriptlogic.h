@@ -7,7 +7,7 @@
 // from its widgets.
 namespace TranscriptLogic {
 
-// One piece of a message as shown: code is the text between two fence
+// One run of a message as shown: code is the text between two fence
 // markers (three grave accents), drawn bold and blue.
 struct Run {
     QString text;
@@ -17,7 +17,7 @@ struct Run {
 
 // A message split at its fence markers, counted in pairs from its start.
 // Markers are dropped, except an unmatched last one, which stays with the
-// text after it in a plain run. Empty pieces are left out.
+// text after it in a plain run. Empty runs are left out.
 // "A```B```C" gives A, B (code), C; "A```B" gives A, "```B".
 QList<Run> fenceRuns(const QString& content);
 

@@ -37,7 +37,7 @@ QImage skewedPage(double degrees)
     return page;
 }
 
-// The grey pencil drawing made by hand from the kit's pieces, at a blur radius.
+// The grey pencil drawing made by hand from the kit's effects, at a blur radius.
 QImage sketchByHand(const QImage& picture, int radius)
 {
     const RawBitmapPtr grey = GrayscaleEffectRaw().Apply(*RawBitmapConverter::FromPicture(picture));
