@@ -112,12 +112,8 @@ winBarcode* winBarcode::showShared(QWidget* over)
 {
     bool created = false;
     winBarcode* window = instance(&created);
-    if (created && !window->m_opened) {
-        delete window; // no picture: the window closes as it opens
-        return nullptr;
-    }
-    showSharedWindow(window, over, created);
-    return window;
+    // No picture: the window closes as it opens.
+    return showSharedIfOpened(window, over, created, window->m_opened);
 }
 
 bool winBarcode::Event_Opening()

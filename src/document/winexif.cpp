@@ -50,12 +50,8 @@ winEXIF* winEXIF::showShared(QWidget* over)
 {
     bool created = false;
     winEXIF* window = instance(&created);
-    if (created && !window->m_opened) {
-        delete window; // no file: the window closes as it opens
-        return nullptr;
-    }
-    showSharedWindow(window, over, created);
-    return window;
+    // No file: the window closes as it opens.
+    return showSharedIfOpened(window, over, created, window->m_opened);
 }
 
 bool winEXIF::Event_Opening()

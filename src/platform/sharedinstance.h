@@ -44,3 +44,17 @@ inline void showSharedWindow(QWidget* window, QWidget* over, bool created)
     window->raise();
     window->activateWindow();
 }
+
+// As showSharedWindow, for a window whose Opening may find nothing to show
+// (`opened` false): one just built then closes as it opens, and the result
+// is nullptr.
+template <class T>
+T* showSharedIfOpened(T* window, QWidget* over, bool created, bool opened)
+{
+    if (created && !opened) {
+        delete window;
+        return nullptr;
+    }
+    showSharedWindow(window, over, created);
+    return window;
+}
