@@ -34,6 +34,22 @@ QMenuBar* winImageViewerMenuBar::build(QWidget* parent)
     return build(parent, kItems);
 }
 
+QList<MenuItemSpec> winImageViewerMenuBar::textEditMenu()
+{
+    using K = MenuItemSpec;
+    return {
+        {"EditMenu", "&Edit", "", true, nullptr, -1, K::Menu},
+        {"EditUndo", "&Undo", "Ctrl+Z", true, "EditMenu", -1, K::Command},
+        {"EditSeparator1", "-", nullptr, true, "EditMenu", -1, K::Separator},
+        {"EditCut", "Cu&t", "Ctrl+X", true, "EditMenu", -1, K::Command},
+        {"EditCopy", "&Copy", "Ctrl+C", true, "EditMenu", -1, K::Command},
+        {"EditPaste", "&Paste", "Ctrl+V", true, "EditMenu", -1, K::Command},
+        {"EditClear", "&Delete", "", true, "EditMenu", -1, K::Command},
+        {"EditSeparator2", "-", nullptr, true, "EditMenu", -1, K::Separator},
+        {"EditSelectAll", "Select &All", "Ctrl+A", true, "EditMenu", -1, K::Command},
+    };
+}
+
 QMenuBar* winImageViewerMenuBar::build(QWidget* parent, const QList<MenuItemSpec>& items)
 {
     // Owned here until complete: a failed build leaves no half-made bar behind.

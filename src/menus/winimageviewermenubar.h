@@ -37,6 +37,10 @@ public:
     static QMenuBar* build(QWidget* parent);
     static QMenuBar* build(QWidget* parent, const QList<MenuItemSpec>& items);
 
+    // The Edit menu of the windows that show text (OCR result, translation):
+    // Undo, Cut, Copy, Paste, Delete and Select All on their usual keys.
+    static QList<MenuItemSpec> textEditMenu();
+
     // The item of that name on the bar (hidden and disabled ones included), or nullptr.
     static QAction* find(const QMenuBar* bar, const QString& name);
     // The item of that name that carries that index, or nullptr.

@@ -6,18 +6,10 @@ namespace {
 
 using K = MenuItemSpec;
 
-const QList<MenuItemSpec> kItems = {
+const QList<MenuItemSpec> kItems = QList<MenuItemSpec>{
     {"FileMenu", "&File", "", true, nullptr, -1, K::Menu},
     {"FileSaveAs", "Save Text As", "", true, "FileMenu", -1, K::Command},
-    {"EditMenu", "&Edit", "", true, nullptr, -1, K::Menu},
-    {"EditUndo", "&Undo", "Ctrl+Z", true, "EditMenu", -1, K::Command},
-    {"EditSeparator1", "-", nullptr, true, "EditMenu", -1, K::Separator},
-    {"EditCut", "Cu&t", "Ctrl+X", true, "EditMenu", -1, K::Command},
-    {"EditCopy", "&Copy", "Ctrl+C", true, "EditMenu", -1, K::Command},
-    {"EditPaste", "&Paste", "Ctrl+V", true, "EditMenu", -1, K::Command},
-    {"EditClear", "&Delete", "", true, "EditMenu", -1, K::Command},
-    {"EditSeparator2", "-", nullptr, true, "EditMenu", -1, K::Separator},
-    {"EditSelectAll", "Select &All", "Ctrl+A", true, "EditMenu", -1, K::Command},
+} + winImageViewerMenuBar::textEditMenu() + QList<MenuItemSpec>{
     {"HelpMenu", "&Help", "", true, nullptr, -1, K::Menu},
     {"HelpAbout", "About", "", true, "HelpMenu", -1, K::Command},
 };
