@@ -26,6 +26,7 @@
 #include <QAction>
 #include <QImage>
 #include "benchapp.h"
+#include "benchphoto.h"
 #include "benchsupport.h"
 
 #include <benchmark/benchmark.h>
@@ -42,25 +43,14 @@ namespace {
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 
-
-struct Fixture {
-    QImage picture;
-    QImage other; // a second picture of the same size (the blend's colour picture)
-    Magick::Image magick;
-};
-
-Fixture& fixture()
+// A second picture of the same size (the blend's colour picture).
+const QImage& mirroredPhoto()
 {
-    static Fixture* f = [] {
-        MagickSetup::initialise();
-        auto* made = new Fixture;
-        made->picture = BenchSupport::photoLikePicture();
-        made->other = made->picture.mirrored(true, false);
-        made->magick = MagickBridge::fromQImage(made->picture);
-        return made;
-    }();
-    return *f;
+    static const QImage mirrored = BenchSupport::photo().picture.mirrored(true, false);
+    return mirrored;
 }
+
+
 
 void setBytes(benchmark::State& state)
 {
@@ -71,7 +61,7 @@ void setBytes(benchmark::State& state)
 
 void Copy_NewPicture(benchmark::State& state)
 {
-    const QImage& picture = fixture().picture;
+    const QImage& picture = BenchSupport::photo().picture;
     for (auto _ : state) {
         QImage copy = picture.copy();
         benchmark::DoNotOptimize(copy.constBits());
@@ -81,7 +71,7 @@ void Copy_NewPicture(benchmark::State& state)
 
 void Copy_Memcpy(benchmark::State& state)
 {
-    const QImage& picture = fixture().picture;
+    const QImage& picture = BenchSupport::photo().picture;
     QImage target(picture.size(), QImage::Format_ARGB32);
     target.fill(1);
     for (auto _ : state) {
@@ -94,7 +84,7 @@ void Copy_Memcpy(benchmark::State& state)
 // A fresh buffer got as the kit's are (huge pages where the system has them).
 void Copy_NewHugePicture(benchmark::State& state)
 {
-    const QImage& picture = fixture().picture;
+    const QImage& picture = BenchSupport::photo().picture;
     for (auto _ : state) {
         QImage copy = KitPixels::NewPicture(picture.width(), picture.height());
         std::memcpy(copy.bits(), picture.constBits(), size_t(picture.sizeInBytes()));
@@ -108,7 +98,7 @@ void Copy_NewHugePicture(benchmark::State& state)
 void Own_Posterize(benchmark::State& state)
 {
     for (auto _ : state) {
-        QImage out = PixelAlgorithms::posterize(fixture().picture, 5);
+        QImage out = PixelAlgorithms::posterize(BenchSupport::photo().picture, 5);
         benchmark::DoNotOptimize(out.constBits());
     }
     setBytes(state);
@@ -117,7 +107,7 @@ void Own_Posterize(benchmark::State& state)
 void Own_WhiteBalance(benchmark::State& state)
 {
     for (auto _ : state) {
-        QImage out = PixelAlgorithms::autoWhiteBalance(fixture().picture, 1.4, 10);
+        QImage out = PixelAlgorithms::autoWhiteBalance(BenchSupport::photo().picture, 1.4, 10);
         benchmark::DoNotOptimize(out.constBits());
     }
     setBytes(state);
@@ -127,7 +117,7 @@ void Own_Prism(benchmark::State& state)
 {
     for (auto _ : state) {
         QImage target(kWidth, kHeight, QImage::Format_ARGB32);
-        PixelAlgorithms::fractalTransform(fixture().picture, target, 1);
+        PixelAlgorithms::fractalTransform(BenchSupport::photo().picture, target, 1);
         benchmark::DoNotOptimize(target.constBits());
     }
     setBytes(state);
@@ -138,7 +128,7 @@ void Own_Prism_OneThread(benchmark::State& state)
     KitParallel::SetThreadLimit(1);
     for (auto _ : state) {
         QImage target(kWidth, kHeight, QImage::Format_ARGB32);
-        PixelAlgorithms::fractalTransform(fixture().picture, target, 1);
+        PixelAlgorithms::fractalTransform(BenchSupport::photo().picture, target, 1);
         benchmark::DoNotOptimize(target.constBits());
     }
     KitParallel::SetThreadLimit(0);
@@ -148,7 +138,7 @@ void Own_Prism_OneThread(benchmark::State& state)
 void Own_PencilDodge(benchmark::State& state)
 {
     for (auto _ : state) {
-        QImage out = PixelAlgorithms::colourDodge(fixture().picture, fixture().other);
+        QImage out = PixelAlgorithms::colourDodge(BenchSupport::photo().picture, mirroredPhoto());
         benchmark::DoNotOptimize(out.constBits());
     }
     setBytes(state);
@@ -157,7 +147,7 @@ void Own_PencilDodge(benchmark::State& state)
 void Own_PencilBlend(benchmark::State& state)
 {
     for (auto _ : state) {
-        QImage out = PixelAlgorithms::blendWithColor(fixture().picture, fixture().other, 6.0);
+        QImage out = PixelAlgorithms::blendWithColor(BenchSupport::photo().picture, mirroredPhoto(), 6.0);
         benchmark::DoNotOptimize(out.constBits());
     }
     setBytes(state);
@@ -166,7 +156,7 @@ void Own_PencilBlend(benchmark::State& state)
 void Own_DetectSkew(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(PixelAlgorithms::detectSkewAngle(fixture().picture));
+        benchmark::DoNotOptimize(PixelAlgorithms::detectSkewAngle(BenchSupport::photo().picture));
     setBytes(state);
 }
 
@@ -232,7 +222,7 @@ Magick::Image fromQImage(const QImage& picture)
 void Direct_FromQImage(benchmark::State& state)
 {
     for (auto _ : state) {
-        Magick::Image image = DirectCache::fromQImage(fixture().picture);
+        Magick::Image image = DirectCache::fromQImage(BenchSupport::photo().picture);
         benchmark::DoNotOptimize(image.columns());
     }
     setBytes(state);
@@ -241,7 +231,7 @@ void Direct_FromQImage(benchmark::State& state)
 void Direct_ToQImage(benchmark::State& state)
 {
     for (auto _ : state) {
-        QImage out = DirectCache::toQImage(fixture().magick);
+        QImage out = DirectCache::toQImage(BenchSupport::photo().magick);
         benchmark::DoNotOptimize(out.constBits());
     }
     setBytes(state);
@@ -250,7 +240,7 @@ void Direct_ToQImage(benchmark::State& state)
 void Bridge_FromQImage(benchmark::State& state)
 {
     for (auto _ : state) {
-        Magick::Image image = MagickBridge::fromQImage(fixture().picture);
+        Magick::Image image = MagickBridge::fromQImage(BenchSupport::photo().picture);
         benchmark::DoNotOptimize(image.columns());
     }
     setBytes(state);
@@ -259,7 +249,7 @@ void Bridge_FromQImage(benchmark::State& state)
 void Bridge_ToQImage(benchmark::State& state)
 {
     for (auto _ : state) {
-        QImage out = MagickBridge::toQImage(fixture().magick);
+        QImage out = MagickBridge::toQImage(BenchSupport::photo().magick);
         benchmark::DoNotOptimize(out.constBits());
     }
     setBytes(state);
@@ -270,7 +260,7 @@ void Bridge_ToQImage(benchmark::State& state)
 void Bridge_RoundTrip(benchmark::State& state)
 {
     for (auto _ : state) {
-        Magick::Image image = MagickBridge::fromQImage(fixture().picture);
+        Magick::Image image = MagickBridge::fromQImage(BenchSupport::photo().picture);
         QImage out = MagickBridge::takeQImage(image);
         benchmark::DoNotOptimize(out.constBits());
     }
@@ -285,7 +275,7 @@ void Bridge_RoundTrip_Cold(benchmark::State& state)
         state.PauseTiming();
         PictureMemory::releaseSpares();
         state.ResumeTiming();
-        Magick::Image image = MagickBridge::fromQImage(fixture().picture);
+        Magick::Image image = MagickBridge::fromQImage(BenchSupport::photo().picture);
         QImage out = MagickBridge::takeQImage(image);
         benchmark::DoNotOptimize(out.constBits());
         state.PauseTiming();
@@ -298,7 +288,7 @@ void Bridge_RoundTrip_Cold(benchmark::State& state)
 template <typename Op>
 void magickOnly(benchmark::State& state, Op op)
 {
-    BenchSupport::timeLibraryOperation(state, fixture().magick, op);
+    BenchSupport::timeLibraryOperation(state, BenchSupport::photo().magick, op);
     setBytes(state);
 }
 
@@ -306,7 +296,7 @@ template <typename Op>
 void magickCommand(benchmark::State& state, Op op)
 {
     for (auto _ : state) {
-        QImage out = throughMagick(fixture().picture, op);
+        QImage out = throughMagick(BenchSupport::photo().picture, op);
         benchmark::DoNotOptimize(out.constBits());
     }
     setBytes(state);
@@ -320,7 +310,7 @@ void magickCommandCold(benchmark::State& state, Op op)
         state.PauseTiming();
         PictureMemory::releaseSpares();
         state.ResumeTiming();
-        QImage out = throughMagick(fixture().picture, op);
+        QImage out = throughMagick(BenchSupport::photo().picture, op);
         benchmark::DoNotOptimize(out.constBits());
         state.PauseTiming();
         out = QImage();
@@ -348,12 +338,12 @@ void Command_GrayScale(benchmark::State& s) { magickCommand(s, [](Magick::Image&
 void menuCommand(benchmark::State& state, const char* item)
 {
     winImageViewer* w = winImageViewer::instance();
-    w->mypict = fixture().picture;
+    w->mypict = BenchSupport::photo().picture;
     w->recordPictureSize();
     w->ImageIsLoaded();
     for (auto _ : state) {
         state.PauseTiming();
-        w->mypict = fixture().picture;
+        w->mypict = BenchSupport::photo().picture;
         w->UndoMypict = QImage();
         state.ResumeTiming();
         w->menuItem(QString::fromLatin1(item))->trigger();

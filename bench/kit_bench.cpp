@@ -14,6 +14,7 @@
 
 #include <Magick++.h>
 #include <QImage>
+#include "benchphoto.h"
 #include "benchsupport.h"
 
 #include <benchmark/benchmark.h>
@@ -33,30 +34,17 @@ constexpr int kHeight = 4000;
 constexpr int kBlurRadius = 30;
 constexpr int kOilBrush = 4;
 
-
-struct Fixture {
-    QImage picture;
-    RawBitmapPtr bitmap;
-    Magick::Image magick;
-};
-
-Fixture& fixture()
+// The photo as the kit's bitmap.
+const RawBitmap& photoBitmap()
 {
-    static Fixture* f = [] {
-        MagickSetup::initialise();
-        auto* made = new Fixture;
-        made->picture = BenchSupport::photoLikePicture();
-        made->bitmap = RawBitmapConverter::FromPicture(made->picture);
-        made->magick = MagickBridge::fromQImage(made->picture);
-        return made;
-    }();
-    return *f;
+    static const RawBitmapPtr bitmap = RawBitmapConverter::FromPicture(BenchSupport::photo().picture);
+    return *bitmap;
 }
 
 template <typename Fn>
 void runKit(benchmark::State& state, Fn fn)
 {
-    const RawBitmap& source = *fixture().bitmap;
+    const RawBitmap& source = photoBitmap();
     for (auto _ : state) {
         RawBitmapPtr out = fn(source);
         benchmark::DoNotOptimize(out->Data());
@@ -67,7 +55,7 @@ void runKit(benchmark::State& state, Fn fn)
 template <typename Fn>
 void runMagick(benchmark::State& state, Fn fn)
 {
-    BenchSupport::timeLibraryOperation(state, fixture().magick, fn);
+    BenchSupport::timeLibraryOperation(state, BenchSupport::photo().magick, fn);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight * 4);
 }
 
@@ -80,7 +68,7 @@ void Copy_NewBitmap(benchmark::State& state)
 
 void Copy_Memcpy(benchmark::State& state)
 {
-    const RawBitmap& source = *fixture().bitmap;
+    const RawBitmap& source = photoBitmap();
     RawBitmap target(source.Width(), source.Height());
     std::memset(target.Data(), 1, target.ByteCount());
     for (auto _ : state) {
@@ -198,7 +186,7 @@ void Magick_Negate(benchmark::State& state)
 void Kit_Matrix5x5(benchmark::State& state)
 {
     PictureMatrixMBS filter;
-    filter.SourcePicture = fixture().picture;
+    filter.SourcePicture = BenchSupport::photo().picture;
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 5; ++x)
             filter.Matrix(x, y) = 1;
@@ -220,7 +208,7 @@ void Magick_Convolve5x5(benchmark::State& state)
 
 void Kit_FromPicture(benchmark::State& state)
 {
-    const QImage& picture = fixture().picture;
+    const QImage& picture = BenchSupport::photo().picture;
     for (auto _ : state) {
         RawBitmapPtr b = RawBitmapConverter::FromPicture(picture);
         benchmark::DoNotOptimize(b->Data());
@@ -228,7 +216,7 @@ void Kit_FromPicture(benchmark::State& state)
 }
 void Kit_ToPicture(benchmark::State& state)
 {
-    const RawBitmap& bitmap = *fixture().bitmap;
+    const RawBitmap& bitmap = photoBitmap();
     for (auto _ : state) {
         QImage p = RawBitmapConverter::ToPicture(bitmap);
         benchmark::DoNotOptimize(p.constBits());

@@ -19,6 +19,7 @@
 #include <Magick++.h>
 #include <QAction>
 #include "benchapp.h"
+#include "benchphoto.h"
 #include "benchsupport.h"
 
 #include <benchmark/benchmark.h>
@@ -28,22 +29,6 @@
 
 namespace {
 
-struct Fixture {
-    QImage picture;
-    Magick::Image magick;
-};
-
-Fixture& fixture()
-{
-    static Fixture* f = [] {
-        MagickSetup::initialise();
-        auto* made = new Fixture;
-        made->picture = BenchSupport::photoLikePicture();
-        made->magick = MagickBridge::fromQImage(made->picture);
-        return made;
-    }();
-    return *f;
-}
 
 double radiusOf(const benchmark::State& state)
 {
@@ -54,7 +39,7 @@ double radiusOf(const benchmark::State& state)
 void Library_Median(benchmark::State& state)
 {
     const double radius = radiusOf(state);
-    BenchSupport::timeLibraryOperation(state, fixture().magick, [radius](Magick::Image& i) { i.medianFilter(radius); });
+    BenchSupport::timeLibraryOperation(state, BenchSupport::photo().magick, [radius](Magick::Image& i) { i.medianFilter(radius); });
 }
 
 // What the command did before: the picture through the library and back.
@@ -62,7 +47,7 @@ void LibraryRoute_Median(benchmark::State& state)
 {
     const double radius = radiusOf(state);
     for (auto _ : state) {
-        QImage out = throughMagick(fixture().picture, [radius](Magick::Image& i) { i.medianFilter(radius); });
+        QImage out = throughMagick(BenchSupport::photo().picture, [radius](Magick::Image& i) { i.medianFilter(radius); });
         benchmark::DoNotOptimize(out.constBits());
     }
 }
@@ -71,7 +56,7 @@ void Own_Median(benchmark::State& state)
 {
     const double radius = radiusOf(state);
     for (auto _ : state) {
-        QImage out = MedianFilter::apply(fixture().picture, radius);
+        QImage out = MedianFilter::apply(BenchSupport::photo().picture, radius);
         benchmark::DoNotOptimize(out.constBits());
     }
 }
@@ -82,12 +67,12 @@ void Window_DespeckleLarge(benchmark::State& state)
 {
     const QString item = QStringLiteral("DespeckleLargeLevel%1").arg(state.range(0) - 1);
     winImageViewer* w = winImageViewer::instance();
-    w->mypict = fixture().picture;
+    w->mypict = BenchSupport::photo().picture;
     w->recordPictureSize();
     w->ImageIsLoaded();
     for (auto _ : state) {
         state.PauseTiming();
-        w->mypict = fixture().picture;
+        w->mypict = BenchSupport::photo().picture;
         w->UndoMypict = QImage();
         state.ResumeTiming();
         w->menuItem(item)->trigger();
