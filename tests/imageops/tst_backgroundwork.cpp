@@ -102,21 +102,6 @@ enum class Failure { User, Memory, Library };
     std::abort();
 }
 
-// While it is installed, records at each message what `check` says then.
-class WatchingUi : public ScriptedUi {
-public:
-    explicit WatchingUi(std::function<bool()> check) : m_check(std::move(check)) {}
-    void message(const QString& text, QWidget* parent) override
-    {
-        ScriptedUi::message(text, parent);
-        seen.append(m_check());
-    }
-    QList<bool> seen;
-
-private:
-    std::function<bool()> m_check;
-};
-
 // A fresh event loop's answer: -1 once the program has been told to end.
 int freshLoopRuns()
 {
@@ -314,7 +299,7 @@ private slots:
             [&] { openDuring = w->isVisible(); });
         ImageCommand c = heldInverting(held);
         c.doneMessage = QStringLiteral("Done.");
-        auto watching = std::make_unique<WatchingUi>(
+        auto watching = std::make_unique<TestSupport::WatchingUi>(
             [&] { return w && w->isVisible() && samePixels(w->mypict, inverted(picture)); });
         const QList<bool>& seen = watching->seen;
         std::unique_ptr<Ui> previous = Ui::install(std::move(watching));

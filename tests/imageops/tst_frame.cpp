@@ -19,18 +19,6 @@ using namespace ImageOpsTest;
 
 namespace {
 
-// Records whether the busy label showed while each message was up.
-class BusyWatchingUi : public ScriptedUi {
-public:
-    QList<bool> busyDuringMessage;
-    void message(const QString& text, QWidget* parent) override
-    {
-        ScriptedUi::message(text, parent);
-        if (winImageViewer* w = SharedInstance<winImageViewer>::existing())
-            busyDuringMessage.append(w->lblWorking->isVisible());
-    }
-};
-
 struct SingleStep {
     const char* item;
     std::function<void(Magick::Image&)> op;
@@ -460,8 +448,9 @@ private slots:
 
     void busyLabelShowsWhileAMessageIsUp()
     {
-        auto watching = std::make_unique<BusyWatchingUi>();
-        BusyWatchingUi* ui = watching.get();
+        // Notes whether the busy label showed while each message was up.
+        auto watching = std::make_unique<TestSupport::WatchingUi>(TestSupport::busyLabelShows);
+        TestSupport::WatchingUi* ui = watching.get();
         std::unique_ptr<Ui> previous = Ui::install(std::move(watching));
         winImageViewer* w = windowWith(QImage());
         trigger(w, QStringLiteral("ImageNegative"));
@@ -471,7 +460,7 @@ private slots:
             d.BorderInnerBevel = 5;
         }));
         trigger(w, QStringLiteral("ImageAddBorder"));
-        const QList<bool> seen = ui->busyDuringMessage;
+        const QList<bool> seen = ui->seen;
         const bool hiddenAfter = !w->lblWorking->isVisible();
         Ui::install(std::move(previous));
         QCOMPARE(seen, QList<bool>({true, true}));

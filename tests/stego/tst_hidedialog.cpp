@@ -9,18 +9,6 @@ using namespace StegoTest;
 
 namespace {
 
-// Records whether the busy label showed while each message was up.
-class BusyWatchingUi : public ScriptedUi {
-public:
-    QList<bool> busyDuringMessage;
-    void message(const QString& text, QWidget* parent) override
-    {
-        ScriptedUi::message(text, parent);
-        if (winImageViewer* w = SharedInstance<winImageViewer>::existing())
-            busyDuringMessage.append(w->lblWorking->isVisible());
-    }
-};
-
 QString revealed(const QImage& picture, const QString& password)
 {
     const StegoResult result = StegoCodec::reveal(picture, password);
@@ -123,8 +111,9 @@ private slots:
     // picture from before.
     void okHides()
     {
-        auto watching = std::make_unique<BusyWatchingUi>();
-        BusyWatchingUi* ui = watching.get();
+        // Notes whether the busy label showed while each message was up.
+        auto watching = std::make_unique<TestSupport::WatchingUi>(TestSupport::busyLabelShows);
+        TestSupport::WatchingUi* ui = watching.get();
         // The scripted Ui comes back however the test ends.
         std::shared_ptr<Ui> previous(Ui::install(std::move(watching)).release(),
                                      [](Ui* scripted) { Ui::install(std::unique_ptr<Ui>(scripted)); });
@@ -136,7 +125,7 @@ private slots:
         QCOMPARE(w->ModalResult, 1);
         QCOMPARE(ui->messages, QStringList{kDone});
         QCOMPARE(ui->messages.first().split(u'\n').size(), 2);
-        QCOMPARE(ui->busyDuringMessage, QList<bool>{true});
+        QCOMPARE(ui->seen, QList<bool>{true});
         QVERIFY(!w->lblWorking->isVisible());
         QCOMPARE(w->Canvas1->ZoomFactor(), 1.5);
         QCOMPARE(w->Canvas1->Pic().cacheKey(), w->mypict.cacheKey());

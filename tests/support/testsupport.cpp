@@ -5,12 +5,19 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 
 namespace TestSupport {
 namespace {
 ScriptedUi* g_ui = nullptr;
+}
+
+bool busyLabelShows()
+{
+    const winImageViewer* w = SharedInstance<winImageViewer>::existing();
+    return w && w->lblWorking->isVisible();
 }
 
 ScriptedUi& ui()

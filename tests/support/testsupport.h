@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 class QMenuBar;
@@ -17,6 +18,25 @@ namespace TestSupport {
 ScriptedUi& ui();
 // Clears what the scripted Ui recorded and queued.
 void resetUi();
+
+// A scripted Ui that also notes, at each message, what `check` says while
+// the message is up.
+class WatchingUi : public ScriptedUi {
+public:
+    explicit WatchingUi(std::function<bool()> check) : m_check(std::move(check)) {}
+    void message(const QString& text, QWidget* parent) override
+    {
+        ScriptedUi::message(text, parent);
+        seen.append(m_check());
+    }
+    QList<bool> seen;
+
+private:
+    std::function<bool()> m_check;
+};
+
+// For WatchingUi: whether the main window's busy label shows.
+bool busyLabelShows();
 
 // Closes the main window if one is open, then opens a fresh one that reads
 // arguments as its command line.
