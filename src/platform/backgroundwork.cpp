@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <atomic>
@@ -99,6 +100,40 @@ public:
     QList<QPointer<QWidget>> held;
 };
 
+// Closes held until the program is back at rest: no command, no work and no
+// dialog of one still running. A window closed earlier, from inside the
+// command's own event processing, would be deleted under the command.
+QList<QPointer<QWidget>> g_heldCloses;
+bool g_settling = false;
+
+bool atRest()
+{
+    return !g_busy && !InputBlocker::active() && QThread::currentThread()->loopLevel() <= 1;
+}
+
+void settle()
+{
+    if (!atRest()) {
+        // Rare and short: only while a close waits for a command to end.
+        QTimer::singleShot(10, QCoreApplication::instance(), settle);
+        return;
+    }
+    g_settling = false;
+    const QList<QPointer<QWidget>> windows = std::exchange(g_heldCloses, {});
+    for (const QPointer<QWidget>& window : windows) {
+        if (window)
+            window->close();
+    }
+}
+
+void settleLater()
+{
+    if (g_settling || g_heldCloses.isEmpty())
+        return;
+    g_settling = true;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), settle, Qt::QueuedConnection);
+}
+
 bool onTheGuiThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -143,12 +178,13 @@ void runErased(const std::function<void()>& work)
     g_busy = false;
     QCoreApplication::instance()->removeEventFilter(&holder);
 
-    // Closes and an exit asked for meanwhile are made once the command is
-    // back in the event loop.
+    // Closes asked for meanwhile are made once the command has ended, an exit
+    // once it is back in the event loop.
     for (const QPointer<QWidget>& window : std::as_const(holder.held)) {
-        if (window)
-            QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
+        if (!g_heldCloses.contains(window))
+            g_heldCloses.append(window);
     }
+    settleLater();
     QMetaObject::invokeMethod(QCoreApplication::instance(), &ProgramExit::renew, Qt::QueuedConnection);
     if (failure)
         std::rethrow_exception(failure);

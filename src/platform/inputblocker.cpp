@@ -102,6 +102,11 @@ InputBlocker::InputBlocker(Reach reach) : m_reach(reach)
     }
 }
 
+bool InputBlocker::active()
+{
+    return g_depth > 0;
+}
+
 InputBlocker::~InputBlocker()
 {
     if ((g_depth == 1 || m_reach == Reach::Everything) && g_filter)

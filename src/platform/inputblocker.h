@@ -18,6 +18,8 @@ public:
     };
     explicit InputBlocker(Reach reach = Reach::ExceptOpenDialogs);
     ~InputBlocker();
+    // True while any blocker lives: a command is still running.
+    static bool active();
     InputBlocker(const InputBlocker&) = delete;
     InputBlocker& operator=(const InputBlocker&) = delete;
 

@@ -33,6 +33,7 @@ struct Launch {
     QStringList arguments = {};
     QString loggingRules = {}; // QT_LOGGING_RULES; none when empty
     int ignoredSignal = 0;     // started ignoring this one, as under nohup
+    QString executable = QStringLiteral("ZelvinOCR"); // beside the test
 };
 
 // Starts the real program headless, its temporary files under tmp, with the
@@ -50,7 +51,7 @@ void startProgram(QProcess& program, const QString& tmp, const Launch& launch = 
         for (const int number : {SIGTERM, SIGINT, SIGHUP})
             ::signal(number, number == ignored ? SIG_IGN : SIG_DFL);
     });
-    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/ZelvinOCR"), launch.arguments);
+    program.start(QCoreApplication::applicationDirPath() + QLatin1Char('/') + launch.executable, launch.arguments);
 }
 
 // Records the title of each main window as it is shown.
@@ -237,6 +238,32 @@ private slots:
 
         QCOMPARE(::kill(pid_t(program.processId()), number), 0);
         QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(privateFolders(tmp.path()), QStringList());
+    }
+
+    // The window closed through the window system while a command's work
+    // runs: the program ends once the command has, with a clean exit and
+    // its private temporary folder gone.
+    void closingDuringACommandEndsCleanly()
+    {
+        QTemporaryDir tmp;
+        QImage picture(1600, 1200, QImage::Format_ARGB32);
+        for (int y = 0; y < picture.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < picture.width(); ++x)
+                line[x] = qRgb((x * 7 + y * 13) & 255, (x * y) & 255, (x ^ y) & 255);
+        }
+        const QString path = QDir(tmp.path()).filePath(QStringLiteral("photo.png"));
+        QVERIFY(picture.save(path));
+        QProcess program;
+        startProgram(program, tmp.path(),
+                     {.arguments = {path}, .executable = QStringLiteral("close_during_work_driver")});
+        QVERIFY(program.waitForStarted(10000));
+        QVERIFY(program.waitForFinished(120000));
+        QCOMPARE(QString::fromLocal8Bit(program.readAllStandardOutput()).trimmed(),
+                 QStringLiteral("closed during the work: yes"));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
         QCOMPARE(privateFolders(tmp.path()), QStringList());

@@ -311,6 +311,33 @@ private slots:
         QTRY_VERIFY(!w || !w->isVisible());
         QCOMPARE(ProgramExit::takeRequest(), std::optional<int>(0));
     }
+
+    void closeWaitsForTheWholeMenuCommand_data() { closingDuringTheWorkLosesNothing_data(); }
+
+    // A menu command goes on after its work (the input queued meanwhile is
+    // taken from the queue, delivering what else was pending): the window
+    // closes only once the command has returned, never from inside it, where
+    // it would be deleted under the running command.
+    void closeWaitsForTheWholeMenuCommand()
+    {
+        QFETCH(bool, byWindowSystem);
+        const QImage picture = pattern(12, 9);
+        QPointer<winImageViewer> w = activeWindowWith(picture);
+        HeldWork held(
+            [&] {
+                if (byWindowSystem)
+                    w->windowHandle()->close();
+                else
+                    w->close();
+            },
+            {});
+        QVERIFY(w->runCommand([&] { runImageCommand(*w, heldInverting(held)); }, QString()));
+        QVERIFY(held.ranItsCourse());
+        QVERIFY(w && w->isVisible());
+        QVERIFY(samePixels(w->mypict, inverted(picture)));
+        QTRY_VERIFY(!w || !w->isVisible());
+        QCOMPARE(ProgramExit::takeRequest(), std::optional<int>(0));
+    }
 };
 
 ZELVIN_TEST_MAIN(BackgroundWorkTest)
