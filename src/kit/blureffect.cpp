@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define KIT_BLUR_X86 1
@@ -328,6 +329,98 @@ KIT_SIMD void rowSumsWeighted(const quint16* p, const BlurKernel& k, int i0, int
     }
 }
 
+#ifdef KIT_BLUR_X86
+
+// The same two passes with the processor's 16 x 16 -> 32-bit multiply-add,
+// 16 elements per vector. The column pass reads values up to 32640, which
+// fit the signed multiply. The row pass reads values up to 65280: they are
+// read as v - 32768, and 32768 x 65536 = 2^31 is added back at the end
+// (modulo 2^32, so every sum is exact).
+
+__attribute__((target("avx2"))) void columnPassWeightedAvx2(const quint16* const* around, const BlurKernel& k, int i0, int i1,
+    quint16* out)
+{
+    const __m256i centreWeights = _mm256_set1_epi32(weightPair(k.w[0] / 2, k.w[0] - k.w[0] / 2));
+    const __m256i round = _mm256_set1_epi32(1 << 14);
+    int i = i0;
+    for (; i + 16 <= i1; i += 16) {
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(around[0] + i));
+        __m256i lo = _mm256_madd_epi16(_mm256_unpacklo_epi16(c, c), centreWeights);
+        __m256i hi = _mm256_madd_epi16(_mm256_unpackhi_epi16(c, c), centreWeights);
+        for (int t = 1; t <= k.radius; ++t) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(around[-t] + i));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(around[t] + i));
+            const __m256i wt = _mm256_set1_epi32(weightPair(k.w[t], k.w[t]));
+            lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), wt));
+            hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), wt));
+        }
+        lo = _mm256_srli_epi32(_mm256_add_epi32(lo, round), 15);
+        hi = _mm256_srli_epi32(_mm256_add_epi32(hi, round), 15);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi32(lo, hi));
+    }
+    for (; i < i1; ++i) {
+        quint32 acc = k.w[0] * around[0][i];
+        for (int t = 1; t <= k.radius; ++t)
+            acc += k.w[t] * (quint32(around[-t][i]) + quint32(around[t][i]));
+        out[i] = static_cast<quint16>((acc + 16384u) >> 15);
+    }
+}
+
+__attribute__((target("avx2"))) void rowSumsWeightedAvx2(const quint16* p, const BlurKernel& k, int i0, int i1, quint32* acc)
+{
+    const __m256i centreWeights = _mm256_set1_epi32(weightPair(k.w[0] / 2, k.w[0] - k.w[0] / 2));
+    const __m256i bias = _mm256_set1_epi16(static_cast<short>(0x8000));
+    const __m256i back = _mm256_set1_epi32(static_cast<int>(0x80000000u));
+    int i = i0;
+    for (; i + 16 <= i1; i += 16) {
+        const __m256i c = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i)), bias);
+        __m256i lo = _mm256_madd_epi16(_mm256_unpacklo_epi16(c, c), centreWeights);
+        __m256i hi = _mm256_madd_epi16(_mm256_unpackhi_epi16(c, c), centreWeights);
+        for (int t = 1; t <= k.radius; ++t) {
+            const __m256i l = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i - 4 * t)), bias);
+            const __m256i r = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 4 * t)), bias);
+            const __m256i wt = _mm256_set1_epi32(weightPair(k.w[t], k.w[t]));
+            lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(l, r), wt));
+            hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(l, r), wt));
+        }
+        lo = _mm256_add_epi32(lo, back);
+        hi = _mm256_add_epi32(hi, back);
+        // lo holds elements 0-3 and 8-11, hi 4-7 and 12-15.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(acc + (i - i0)), _mm256_permute2x128_si256(lo, hi, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(acc + (i - i0) + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
+    }
+    for (; i < i1; ++i) {
+        quint32 sum = k.w[0] * p[i];
+        for (int t = 1; t <= k.radius; ++t)
+            sum += k.w[t] * (quint32(p[i - 4 * t]) + quint32(p[i + 4 * t]));
+        acc[i - i0] = sum;
+    }
+}
+
+#endif // KIT_BLUR_X86
+
+void columnWeighted(const quint16* const* around, const BlurKernel& k, int i0, int i1, quint32* acc, quint16* out)
+{
+#ifdef KIT_BLUR_X86
+    if (KitPixels::ActiveSimd() == KitPixels::Simd::Avx2) {
+        columnPassWeightedAvx2(around, k, i0, i1, out);
+        return;
+    }
+#endif
+    columnPassWeighted(around, k, i0, i1, acc, out);
+}
+
+void rowWeighted(const quint16* p, const BlurKernel& k, int i0, int i1, quint32* acc)
+{
+#ifdef KIT_BLUR_X86
+    if (KitPixels::ActiveSimd() == KitPixels::Simd::Avx2) {
+        rowSumsWeightedAvx2(p, k, i0, i1, acc);
+        return;
+    }
+#endif
+    rowSumsWeighted(p, k, i0, i1, acc);
+}
+
 // The sums of whole pixels made colours divided by alpha (m a multiple of 4).
 void unpremultiply(const quint32* acc, int m, quint8* out)
 {
@@ -361,14 +454,15 @@ RawBitmapPtr blurWeighted(const RawBitmap& source, const BlurKernel& kernel, int
     const int pad = 4 * radius;
     RawBitmapPtr out = KitPixels::NewLike(source);
 
-    std::vector<quint16> pre(static_cast<std::size_t>(n) * height);
+    // Every element is written before it is read.
+    const auto pre = std::make_unique_for_overwrite<quint16[]>(static_cast<std::size_t>(n) * height);
     KitParallel::ForBands(height, threads, KitParallel::GrainForWidth(width, 1 << 17), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y)
-            premultiplyRow(source.Row(y), width, pre.data() + static_cast<std::size_t>(n) * y);
+            premultiplyRow(source.Row(y), width, pre.get() + static_cast<std::size_t>(n) * y);
     });
     std::vector<const quint16*> rows(static_cast<std::size_t>(height) + 2 * radius);
     for (int y = -radius; y < height + radius; ++y)
-        rows[y + radius] = pre.data() + static_cast<std::size_t>(n) * std::clamp(y, 0, height - 1);
+        rows[y + radius] = pre.get() + static_cast<std::size_t>(n) * std::clamp(y, 0, height - 1);
 
     KitParallel::ForBands(height, threads, grain, [&](int b0, int b1) {
         const std::size_t padded = static_cast<std::size_t>(n) + 2 * pad;
@@ -382,7 +476,7 @@ RawBitmapPtr blurWeighted(const RawBitmap& source, const BlurKernel& kernel, int
             for (int i0 = 0; i0 < n; i0 += kChunk) {
                 const int i1 = std::min(n, i0 + kChunk);
                 for (int y = y0; y < y1; ++y)
-                    columnPassWeighted(rows.data() + y + radius, kernel, i0, i1, acc.data(), bandRows[y - y0]);
+                    columnWeighted(rows.data() + y + radius, kernel, i0, i1, acc.data(), bandRows[y - y0]);
             }
             for (int y = y0; y < y1; ++y) {
                 quint16* row = bandRows[y - y0];
@@ -395,7 +489,7 @@ RawBitmapPtr blurWeighted(const RawBitmap& source, const BlurKernel& kernel, int
                 quint8* o = out->Row(y);
                 for (int i0 = 0; i0 < n; i0 += kChunk) {
                     const int i1 = std::min(n, i0 + kChunk);
-                    rowSumsWeighted(row, kernel, i0, i1, acc.data());
+                    rowWeighted(row, kernel, i0, i1, acc.data());
                     unpremultiply(acc.data(), i1 - i0, o + i0);
                 }
             }
