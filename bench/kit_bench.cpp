@@ -19,6 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -41,10 +43,31 @@ const RawBitmap& photoBitmap()
     return *bitmap;
 }
 
-template <typename Fn>
-void runKit(benchmark::State& state, Fn fn)
+// The photo cut out as an ellipse on a transparent background, its rim
+// fading over 40 pixels: the effects that mix neighbours then weight colours
+// by alpha.
+const RawBitmap& translucentBitmap()
 {
-    const RawBitmap& source = photoBitmap();
+    static const RawBitmapPtr bitmap = [] {
+        RawBitmapPtr b = photoBitmap().Clone();
+        const double cx = b->Width() / 2.0, cy = b->Height() / 2.0;
+        for (int y = 0; y < b->Height(); ++y) {
+            quint8* row = b->Row(y);
+            for (int x = 0; x < b->Width(); ++x) {
+                const double dx = (x - cx) / cx, dy = (y - cy) / cy;
+                const double inside = (1.0 - std::sqrt(dx * dx + dy * dy)) * cy / 40.0;
+                row[4 * x + 3] = static_cast<quint8>(255.0 * std::clamp(inside, 0.0, 1.0));
+            }
+        }
+        return b;
+    }();
+    return *bitmap;
+}
+
+template <typename Fn>
+void runKit(benchmark::State& state, Fn fn, bool translucent = false)
+{
+    const RawBitmap& source = translucent ? translucentBitmap() : photoBitmap();
     for (auto _ : state) {
         RawBitmapPtr out = fn(source);
         benchmark::DoNotOptimize(out->Data());
@@ -121,6 +144,10 @@ void Kit_GaussianBlur(benchmark::State& state)
 {
     runKit(state, [](const RawBitmap& s) { return GaussianBlurEffectRaw(kBlurRadius).Apply(s); });
 }
+void Kit_GaussianBlur_Translucent(benchmark::State& state)
+{
+    runKit(state, [](const RawBitmap& s) { return GaussianBlurEffectRaw(kBlurRadius).Apply(s); }, true);
+}
 void Magick_Blur(benchmark::State& state)
 {
     // The same radius, and the kit's sigma (radius / 3).
@@ -134,6 +161,14 @@ void Kit_Convolution3x3(benchmark::State& state)
         effect.ConvolutionType = ConvolutionEffectRaw::ConvolutionTypeValues::Sharpen;
         return effect.Apply(s);
     });
+}
+void Kit_Convolution3x3_Translucent(benchmark::State& state)
+{
+    runKit(state, [](const RawBitmap& s) {
+        ConvolutionEffectRaw effect;
+        effect.ConvolutionType = ConvolutionEffectRaw::ConvolutionTypeValues::Sharpen;
+        return effect.Apply(s);
+    }, true);
 }
 void Magick_Convolve3x3(benchmark::State& state)
 {
@@ -150,6 +185,16 @@ void Kit_OilPaint(benchmark::State& state)
         effect.Smoothness = 0.7f;
         return effect.Apply(s);
     });
+}
+void Kit_OilPaint_Translucent(benchmark::State& state)
+{
+    runKit(state, [](const RawBitmap& s) {
+        OilPaintEffectRaw effect;
+        effect.MultiprocessingHint = 1;
+        effect.BrushSize = kOilBrush;
+        effect.Smoothness = 0.7f;
+        return effect.Apply(s);
+    }, true);
 }
 void Magick_OilPaint(benchmark::State& state)
 {
@@ -247,10 +292,13 @@ KIT_BENCH(Kit_Sepia);
 KIT_BENCH(Kit_Levels);
 KIT_BENCH(Kit_GaussianBlur);
 KIT_BENCH(Kit_GaussianBlur_OneThread);
+KIT_BENCH(Kit_GaussianBlur_Translucent);
 KIT_BENCH(Magick_Blur);
 KIT_BENCH(Kit_Convolution3x3);
+KIT_BENCH(Kit_Convolution3x3_Translucent);
 KIT_BENCH(Magick_Convolve3x3);
 KIT_BENCH(Kit_OilPaint);
+KIT_BENCH(Kit_OilPaint_Translucent);
 KIT_BENCH(Magick_OilPaint);
 KIT_BENCH(Kit_Equalize);
 KIT_BENCH(Magick_Equalize);
@@ -285,6 +333,12 @@ void printComparison(const std::map<std::string, double>& m)
         if (a <= 0 || b <= 0)
             continue;
         std::printf("%-22s %10.2f  %-22s %10.2f  %7.1fx  %s\n", kit, a, gm, b, b / a, b / a >= 3.0 ? "met" : "MISSED");
+    }
+    std::printf("\n%-22s %10s  %16s  %s\n", "effect", "opaque ms", "translucent ms", "ratio (colours weighted by alpha)");
+    for (const char* name : {"Kit_GaussianBlur", "Kit_Convolution3x3", "Kit_OilPaint"}) {
+        const double a = BenchSupport::find(m, name), b = BenchSupport::find(m, std::string(name) + "_Translucent");
+        if (a > 0 && b > 0)
+            std::printf("%-22s %10.2f  %16.2f  %.2fx\n", name, a, b, b / a);
     }
     const double copyNew = BenchSupport::find(m, "Copy_NewBitmap"), copyMem = BenchSupport::find(m, "Copy_Memcpy");
     if (copyNew > 0 && copyMem > 0) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define KIT_BLUR_X86 1
@@ -268,6 +269,235 @@ void rowPass(const quint16* p, const BlurKernel& k, int n, quint8* out)
     rowPassPortable(p, k, 0, n, out);
 }
 
+
+// ---- Pictures with transparency ----
+// Colours are weighted by alpha: the source is premultiplied into 16 bits
+// with 7 extra bits (colour c at alpha a: c a 128 / 255 rounded; alpha:
+// 128 a), all four channels are blurred, and each colour is divided by the
+// blurred alpha. A fully transparent pixel thus adds no colour, and alpha is
+// blurred with the colours, so edges against transparency soften too.
+//   column pass  t = (w0 p + sum w_k (a_k + b_k) + 2^14) >> 15       (0..65280: 8 extra bits)
+//   row pass     S = w0 t + sum w_k (l_k + r_k)                      (< 2^32)
+//   alpha = (S_a + 2^23) >> 24, colour = 255 S_c / S_a rounded half up,
+// and a pixel whose alpha comes out 0 is transparent black. A colour that
+// is 0 or 255 wherever alpha is above 0 stays exactly that.
+
+constexpr quint32 kOpaqueSum = 255u * 256u * 65536u; // S_a of a fully opaque window
+
+KIT_SIMD void premultiplyRow(const quint8* in, int width, quint16* out)
+{
+    for (int x = 0; x < width; ++x) {
+        const quint32 a = in[4 * x + 3];
+        for (int c = 0; c < 3; ++c)
+            out[4 * x + c] = static_cast<quint16>((in[4 * x + c] * a * 128u + 127u) / 255u);
+        out[4 * x + 3] = static_cast<quint16>(a * 128u);
+    }
+}
+
+KIT_SIMD void columnPassWeighted(const quint16* const* around, const BlurKernel& k, int i0, int i1, quint32* __restrict acc,
+    quint16* __restrict out)
+{
+    const int m = i1 - i0;
+    const quint16* c = around[0] + i0;
+    const quint32 w0 = k.w[0];
+    for (int j = 0; j < m; ++j)
+        acc[j] = w0 * c[j];
+    for (int t = 1; t <= k.radius; ++t) {
+        const quint16* a = around[-t] + i0;
+        const quint16* b = around[t] + i0;
+        const quint32 wt = k.w[t];
+        for (int j = 0; j < m; ++j)
+            acc[j] += wt * (quint32(a[j]) + quint32(b[j]));
+    }
+    for (int j = 0; j < m; ++j)
+        out[i0 + j] = static_cast<quint16>((acc[j] + 16384u) >> 15);
+}
+
+KIT_SIMD void rowSumsWeighted(const quint16* p, const BlurKernel& k, int i0, int i1, quint32* __restrict acc)
+{
+    const int m = i1 - i0;
+    const quint16* c = p + i0;
+    const quint32 w0 = k.w[0];
+    for (int j = 0; j < m; ++j)
+        acc[j] = w0 * c[j];
+    for (int t = 1; t <= k.radius; ++t) {
+        const quint16* l = c - 4 * t;
+        const quint16* r = c + 4 * t;
+        const quint32 wt = k.w[t];
+        for (int j = 0; j < m; ++j)
+            acc[j] += wt * (quint32(l[j]) + quint32(r[j]));
+    }
+}
+
+#ifdef KIT_BLUR_X86
+
+// The same two passes with the processor's 16 x 16 -> 32-bit multiply-add,
+// 16 elements per vector. The column pass reads values up to 32640, which
+// fit the signed multiply. The row pass reads values up to 65280: they are
+// read as v - 32768, and 32768 x 65536 = 2^31 is added back at the end
+// (modulo 2^32, so every sum is exact).
+
+__attribute__((target("avx2"))) void columnPassWeightedAvx2(const quint16* const* around, const BlurKernel& k, int i0, int i1,
+    quint16* out)
+{
+    const __m256i centreWeights = _mm256_set1_epi32(weightPair(k.w[0] / 2, k.w[0] - k.w[0] / 2));
+    const __m256i round = _mm256_set1_epi32(1 << 14);
+    int i = i0;
+    for (; i + 16 <= i1; i += 16) {
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(around[0] + i));
+        __m256i lo = _mm256_madd_epi16(_mm256_unpacklo_epi16(c, c), centreWeights);
+        __m256i hi = _mm256_madd_epi16(_mm256_unpackhi_epi16(c, c), centreWeights);
+        for (int t = 1; t <= k.radius; ++t) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(around[-t] + i));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(around[t] + i));
+            const __m256i wt = _mm256_set1_epi32(weightPair(k.w[t], k.w[t]));
+            lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), wt));
+            hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), wt));
+        }
+        lo = _mm256_srli_epi32(_mm256_add_epi32(lo, round), 15);
+        hi = _mm256_srli_epi32(_mm256_add_epi32(hi, round), 15);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi32(lo, hi));
+    }
+    for (; i < i1; ++i) {
+        quint32 acc = k.w[0] * around[0][i];
+        for (int t = 1; t <= k.radius; ++t)
+            acc += k.w[t] * (quint32(around[-t][i]) + quint32(around[t][i]));
+        out[i] = static_cast<quint16>((acc + 16384u) >> 15);
+    }
+}
+
+__attribute__((target("avx2"))) void rowSumsWeightedAvx2(const quint16* p, const BlurKernel& k, int i0, int i1, quint32* acc)
+{
+    const __m256i centreWeights = _mm256_set1_epi32(weightPair(k.w[0] / 2, k.w[0] - k.w[0] / 2));
+    const __m256i bias = _mm256_set1_epi16(static_cast<short>(0x8000));
+    const __m256i back = _mm256_set1_epi32(static_cast<int>(0x80000000u));
+    int i = i0;
+    for (; i + 16 <= i1; i += 16) {
+        const __m256i c = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i)), bias);
+        __m256i lo = _mm256_madd_epi16(_mm256_unpacklo_epi16(c, c), centreWeights);
+        __m256i hi = _mm256_madd_epi16(_mm256_unpackhi_epi16(c, c), centreWeights);
+        for (int t = 1; t <= k.radius; ++t) {
+            const __m256i l = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i - 4 * t)), bias);
+            const __m256i r = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 4 * t)), bias);
+            const __m256i wt = _mm256_set1_epi32(weightPair(k.w[t], k.w[t]));
+            lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(l, r), wt));
+            hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(l, r), wt));
+        }
+        lo = _mm256_add_epi32(lo, back);
+        hi = _mm256_add_epi32(hi, back);
+        // lo holds elements 0-3 and 8-11, hi 4-7 and 12-15.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(acc + (i - i0)), _mm256_permute2x128_si256(lo, hi, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(acc + (i - i0) + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
+    }
+    for (; i < i1; ++i) {
+        quint32 sum = k.w[0] * p[i];
+        for (int t = 1; t <= k.radius; ++t)
+            sum += k.w[t] * (quint32(p[i - 4 * t]) + quint32(p[i + 4 * t]));
+        acc[i - i0] = sum;
+    }
+}
+
+#endif // KIT_BLUR_X86
+
+void columnWeighted(const quint16* const* around, const BlurKernel& k, int i0, int i1, quint32* acc, quint16* out)
+{
+#ifdef KIT_BLUR_X86
+    if (KitPixels::ActiveSimd() == KitPixels::Simd::Avx2) {
+        columnPassWeightedAvx2(around, k, i0, i1, out);
+        return;
+    }
+#endif
+    columnPassWeighted(around, k, i0, i1, acc, out);
+}
+
+void rowWeighted(const quint16* p, const BlurKernel& k, int i0, int i1, quint32* acc)
+{
+#ifdef KIT_BLUR_X86
+    if (KitPixels::ActiveSimd() == KitPixels::Simd::Avx2) {
+        rowSumsWeightedAvx2(p, k, i0, i1, acc);
+        return;
+    }
+#endif
+    rowSumsWeighted(p, k, i0, i1, acc);
+}
+
+// The sums of whole pixels made colours divided by alpha (m a multiple of 4).
+void unpremultiply(const quint32* acc, int m, quint8* out)
+{
+    for (int j = 0; j < m; j += 4) {
+        const quint32 sa = acc[j + 3];
+        const quint32 alpha = static_cast<quint32>((quint64(sa) + (1u << 23)) >> 24);
+        if (alpha == 0) {
+            out[j] = out[j + 1] = out[j + 2] = out[j + 3] = 0;
+        } else if (sa == kOpaqueSum) {
+            for (int c = 0; c < 3; ++c)
+                out[j + c] = static_cast<quint8>((quint64(acc[j + c]) + (1u << 23)) >> 24);
+            out[j + 3] = 255;
+        } else {
+            // Exact in double: both sums are below 2^32.
+            for (int c = 0; c < 3; ++c) {
+                const quint32 v = static_cast<quint32>(std::floor(static_cast<double>(acc[j + c]) * 255.0 / sa + 0.5));
+                out[j + c] = static_cast<quint8>(v > 255 ? 255 : v);
+            }
+            out[j + 3] = static_cast<quint8>(alpha);
+        }
+    }
+}
+
+
+RawBitmapPtr blurWeighted(const RawBitmap& source, const BlurKernel& kernel, int threads, int grain)
+{
+    const int radius = kernel.radius;
+    const int width = source.Width();
+    const int height = source.Height();
+    const int n = width * 4;
+    const int pad = 4 * radius;
+    RawBitmapPtr out = KitPixels::NewLike(source);
+
+    // Every element is written before it is read.
+    const auto pre = std::make_unique_for_overwrite<quint16[]>(static_cast<std::size_t>(n) * height);
+    KitParallel::ForBands(height, threads, KitParallel::GrainForWidth(width, 1 << 17), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            premultiplyRow(source.Row(y), width, pre.get() + static_cast<std::size_t>(n) * y);
+    });
+    std::vector<const quint16*> rows(static_cast<std::size_t>(height) + 2 * radius);
+    for (int y = -radius; y < height + radius; ++y)
+        rows[y + radius] = pre.get() + static_cast<std::size_t>(n) * std::clamp(y, 0, height - 1);
+
+    KitParallel::ForBands(height, threads, grain, [&](int b0, int b1) {
+        const std::size_t padded = static_cast<std::size_t>(n) + 2 * pad;
+        std::vector<quint16> band(padded * kBandRows);
+        std::vector<quint32> acc(kChunk);
+        quint16* bandRows[kBandRows];
+        for (int r = 0; r < kBandRows; ++r)
+            bandRows[r] = band.data() + padded * r + pad;
+        for (int y0 = b0; y0 < b1; y0 += kBandRows) {
+            const int y1 = std::min(b1, y0 + kBandRows);
+            for (int i0 = 0; i0 < n; i0 += kChunk) {
+                const int i1 = std::min(n, i0 + kChunk);
+                for (int y = y0; y < y1; ++y)
+                    columnWeighted(rows.data() + y + radius, kernel, i0, i1, acc.data(), bandRows[y - y0]);
+            }
+            for (int y = y0; y < y1; ++y) {
+                quint16* row = bandRows[y - y0];
+                for (int k = 1; k <= radius; ++k) {
+                    for (int c = 0; c < 4; ++c) {
+                        row[-4 * k + c] = row[c];
+                        row[n - 4 + 4 * k + c] = row[n - 4 + c];
+                    }
+                }
+                quint8* o = out->Row(y);
+                for (int i0 = 0; i0 < n; i0 += kChunk) {
+                    const int i1 = std::min(n, i0 + kChunk);
+                    rowWeighted(row, kernel, i0, i1, acc.data());
+                    unpremultiply(acc.data(), i1 - i0, o + i0);
+                }
+            }
+        }
+    });
+    return out;
+}
+
 } // namespace
 
 GaussianBlurEffectRaw::GaussianBlurEffectRaw(qint64 radius)
@@ -320,8 +550,11 @@ RawBitmapPtr GaussianBlurEffectRaw::Apply(const RawBitmap& source) const
 
     // Bands of several blocks of rows, so that each band's scratch row buffer
     // serves a good share of the picture.
-    const int grain = kBandRows * std::max(1, std::min(8, height / (kBandRows * 4 * threadCount())));
-    KitParallel::ForBands(height, threadCount(), grain, [&](int b0, int b1) {
+    const int threads = threadCount();
+    const int grain = kBandRows * std::max(1, std::min(8, height / (kBandRows * 4 * threads)));
+    if (!KitPixels::IsOpaque(source, threads))
+        return blurWeighted(source, kernel, threads, grain);
+    KitParallel::ForBands(height, threads, grain, [&](int b0, int b1) {
         // The column pass of up to kBandRows rows, each padded on both sides
         // with 4 x radius elements for the row pass.
         const std::size_t padded = static_cast<std::size_t>(n) + 2 * pad;

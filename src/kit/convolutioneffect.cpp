@@ -90,6 +90,67 @@ KIT_SIMD void finishRow(const int* __restrict sums, int m, int d, int offset, qu
     }
 }
 
+
+// floor(num / den + 1/2) for den > 0 and any num.
+inline int roundedQuotient(int num, int den)
+{
+    const int n = 2 * num + den, d = 2 * den;
+    return n >= 0 ? n / d : -((-n + d - 1) / d);
+}
+
+// A picture with transparency, pixel by pixel: every colour is weighted by
+// its pixel's alpha, so a transparent pixel lends its neighbours no colour.
+// A kernel without negative weights averages, and alpha is averaged with the
+// colours (sum w a c / sum w a); a kernel with negative weights sharpens or
+// finds edges, keeps each pixel's alpha and divides by it
+// (sum w a c / a d). A pixel that ends fully transparent is transparent
+// black. On opaque pixels both give the plain kernel's integers.
+void convolveWeighted(const RawBitmap& source, const ConvolutionEffectRaw::Kernel& kernel, RawBitmap& out, int threads)
+{
+    const int width = source.Width();
+    const int height = source.Height();
+    const int* k = kernel.weights.data();
+    const int d = kernel.divisor;
+    const bool averages = std::all_of(kernel.weights.begin(), kernel.weights.end(), [](int w) { return w >= 0; });
+    KitParallel::ForBands(height, threads, KitParallel::GrainForWidth(width, 1 << 15), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const quint8* rows[3] = {source.Row(std::max(0, y - 1)), source.Row(y), source.Row(std::min(height - 1, y + 1))};
+            quint8* o = out.Row(y);
+            for (int x = 0; x < width; ++x) {
+                const int xs[3] = {std::max(0, x - 1), x, std::min(width - 1, x + 1)};
+                int sa = 0, sr = 0, sg = 0, sb = 0;
+                for (int r = 0; r < 3; ++r) {
+                    for (int q = 0; q < 3; ++q) {
+                        const quint8* p = rows[r] + 4 * xs[q];
+                        const int wa = k[3 * r + q] * p[3];
+                        sa += wa;
+                        sr += wa * p[0];
+                        sg += wa * p[1];
+                        sb += wa * p[2];
+                    }
+                }
+                int alpha, den;
+                if (averages) {
+                    alpha = sa > 0 ? roundedQuotient(sa, d) : 0;
+                    den = sa;
+                } else {
+                    alpha = rows[1][4 * x + 3];
+                    den = alpha * d;
+                }
+                quint8* px = o + 4 * x;
+                if (alpha == 0) {
+                    px[0] = px[1] = px[2] = px[3] = 0;
+                    continue;
+                }
+                px[0] = KitPixels::clampByte(roundedQuotient(sr, den) + kernel.offset);
+                px[1] = KitPixels::clampByte(roundedQuotient(sg, den) + kernel.offset);
+                px[2] = KitPixels::clampByte(roundedQuotient(sb, den) + kernel.offset);
+                px[3] = static_cast<quint8>(std::min(alpha, 255));
+            }
+        }
+    });
+}
+
 } // namespace
 
 bool ConvolutionEffectRaw::KernelFor(ConvolutionTypeValues type, quint8 smoothWeight, Kernel& kernel)
@@ -131,6 +192,10 @@ RawBitmapPtr ConvolutionEffectRaw::Apply(const RawBitmap& source) const
     const int d = kernel.divisor;
     const int offset = kernel.offset;
     const SumRow fixed = fixedSumFor(kernel.weights);
+    if (!KitPixels::IsOpaque(source, threadCount())) {
+        convolveWeighted(source, kernel, *out, threadCount());
+        return out;
+    }
 
     // One pixel with clamped neighbours (the left and right edges).
     auto edgePixel = [&](const quint8* up, const quint8* mid, const quint8* down, int x, quint8* o) {

@@ -4,10 +4,14 @@
 
 #include <array>
 
-// 3 x 3 convolution of red, green and blue (alpha kept) with one of six
-// classic kernels; the sum is divided by the kernel's divisor, rounded half
-// up, offset and clamped to 0..255. Pixels beyond the edges repeat the edge
-// pixel.
+// 3 x 3 convolution of red, green and blue with one of six classic kernels;
+// the sum is divided by the kernel's divisor, rounded half up, offset and
+// clamped to 0..255. Pixels beyond the edges repeat the edge pixel. An opaque
+// picture stays opaque. In a picture with transparency the colours are
+// weighted by alpha (a transparent pixel lends no colour): the kernels
+// without negative weights (Smooth, Blur) average alpha with the colours,
+// the others keep each pixel's alpha; a pixel that ends fully transparent
+// is transparent black.
 //   Smooth        1 1 1 / 1 w 1 / 1 1 1, divided by 8 + w (w = SmoothWeight)
 //   Sharpen       0 -1 0 / -1 5 -1 / 0 -1 0
 //   Edge detect   -1 -1 -1 / -1 8 -1 / -1 -1 -1

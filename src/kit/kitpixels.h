@@ -41,6 +41,10 @@ quint8 roundToByte(double x);
 // A new bitmap of the source's size whose pixels the caller will write.
 RawBitmapPtr NewLike(const RawBitmap& source);
 
+// True when every pixel's alpha is 255. The effects that mix neighbouring
+// pixels then take their plain path; otherwise they weight colours by alpha.
+bool IsOpaque(const RawBitmap& source, int threads);
+
 // dst = tables applied to src (dst may be src); alpha copied.
 void MapPixels(const RawBitmap& src, RawBitmap& dst, const MapEffectRaw::Maps& maps, int threads);
 // The same into a new bitmap of the source's size.

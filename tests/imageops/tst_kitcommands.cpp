@@ -142,6 +142,49 @@ private slots:
         QVERIFY(!w->lblWorking->isVisible());
     }
 
+    // A red shape on a transparent picture keeps its red up to the rim of
+    // the full-size result, and the blurring commands soften its edge.
+    void transparentPictureKeepsItsColours_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("softens");
+        QTest::newRow("blur") << QStringLiteral("ImageBlur") << true;
+        QTest::newRow("convolution: smooth") << QStringLiteral("ImageConvolutionFilter") << true;
+        QTest::newRow("oil paint") << QStringLiteral("ImageOilPainting") << false;
+    }
+
+    void transparentPictureKeepsItsColours()
+    {
+        QFETCH(QString, item);
+        QFETCH(bool, softens);
+        QImage picture(48, 40, QImage::Format_ARGB32);
+        picture.fill(qRgba(0, 0, 0, 0));
+        for (int y = 10; y < 30; ++y)
+            for (int x = 12; x < 36; ++x)
+                picture.setPixel(x, y, qRgba(255, 0, 0, 255));
+        winImageViewer* w = windowWith(picture);
+        DialogScript dialogs(okWith([](winImageViewer& d) {
+            d.radius = 5.0;
+            d.ConvolutionType = 0;
+            d.ConvolutionSmoothWeight = 30;
+            d.OilBrushSize = 4;
+            d.OilSmoothness = 70;
+        }));
+        trigger(w, item);
+        const QImage result = w->mypict.convertToFormat(QImage::Format_ARGB32);
+        int soft = 0;
+        for (int y = 0; y < result.height(); ++y) {
+            for (int x = 0; x < result.width(); ++x) {
+                const QRgb p = result.pixel(x, y);
+                if (qAlpha(p) == 0)
+                    continue;
+                QVERIFY2(rgb(p) == QList<int>({255, 0, 0}), qPrintable(QStringLiteral("(%1, %2)").arg(x).arg(y)));
+                soft += qAlpha(p) < 255 ? 1 : 0;
+            }
+        }
+        QCOMPARE(soft > 0, softens);
+    }
+
     void zeroSettingsStillRun()
     {
         // Brightness and contrast at 0 and sepia at 0 copy the pixels into a new picture.

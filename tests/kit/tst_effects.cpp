@@ -115,10 +115,14 @@ private slots:
 
     void alphaKept_data()
     {
-        sourceUntouchedAndNewResult_data();
+        QTest::addColumn<Effect>("effect");
+        for (const NamedEffect& e : allEffects())
+            if (!averagesAlpha(e.name))
+                QTest::newRow(e.name) << e.run;
     }
 
-    // Every effect keeps each pixel's alpha.
+    // Every effect but those that average neighbours (they soften alpha as
+    // well, tst_transparency) keeps each pixel's alpha.
     void alphaKept()
     {
         QFETCH(Effect, effect);
@@ -360,10 +364,13 @@ private slots:
         QTest::addColumn<int>("radius");
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
-        for (int r : {1, 2, 3, 4, 7, 30, 100})
-            for (int w : {1, 3, 5, 16, 17, 203})
-                QTest::addRow("radius %d width %d", r, w) << r << w << 37;
-        QTest::newRow("one row") << 5 << 300 << 1;
+        QTest::addColumn<bool>("opaque");
+        for (bool opaque : {true, false})
+            for (int r : {1, 2, 3, 4, 7, 30, 100})
+                for (int w : {1, 3, 5, 16, 17, 203})
+                    QTest::addRow("radius %d width %d%s", r, w, opaque ? " opaque" : "") << r << w << 37 << opaque;
+        QTest::newRow("one row") << 5 << 300 << 1 << false;
+        QTest::newRow("one row opaque") << 5 << 300 << 1 << true;
     }
 
     void blurVectorCodeAgreesWithPortableCode()
@@ -371,7 +378,8 @@ private slots:
         QFETCH(int, radius);
         QFETCH(int, width);
         QFETCH(int, height);
-        const RawBitmap source = randomBitmap(width, height, 99 + radius);
+        QFETCH(bool, opaque);
+        const RawBitmap source = randomBitmap(width, height, 99 + radius, opaque);
         const RawBitmapPtr best = GaussianBlurEffectRaw(radius).Apply(source);
         for (KitPixels::Simd level : {KitPixels::Simd::Sse2, KitPixels::Simd::Portable}) {
             KitPixels::ForceSimd(level);
@@ -410,12 +418,22 @@ private slots:
     }
 
 private:
+    static bool averagesAlpha(const char* name)
+    {
+        const QByteArray n(name);
+        return n.startsWith("blur ") || n.startsWith("convolution smooth") || n == "convolution blur";
+    }
+
     // The blur as its header documents it, pixel by pixel: weights from
     // Weights(), the column pass kept with 7 extra bits, edges repeated.
     static RawBitmapPtr naiveBlur(const RawBitmap& s, int radius)
     {
         const std::vector<quint32> w = GaussianBlurEffectRaw::Weights(radius);
         const int W = s.Width(), H = s.Height();
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (s.Pixel(x, y).a != 255)
+                    return naiveWeightedBlur(s, w, radius);
         std::vector<quint32> t(static_cast<std::size_t>(W) * H * 4);
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)
@@ -435,6 +453,48 @@ private:
                     out->Row(y)[4 * x + c] = static_cast<quint8>((acc + (1u << 22)) >> 23);
                 }
                 out->Row(y)[4 * x + 3] = s.Row(y)[4 * x + 3];
+            }
+        return out;
+    }
+
+    // With transparency: colours premultiplied by alpha with 7 extra bits,
+    // all four channels blurred, the column pass rounded to 8 extra bits,
+    // colours divided by the blurred alpha and rounded half up.
+    static RawBitmapPtr naiveWeightedBlur(const RawBitmap& s, const std::vector<quint32>& w, int radius)
+    {
+        const int W = s.Width(), H = s.Height();
+        auto pre = [&](int x, int y, int c) -> quint64 {
+            const RawPixel p = s.Pixel(std::clamp(x, 0, W - 1), std::clamp(y, 0, H - 1));
+            const quint64 v = c == 0 ? p.r : c == 1 ? p.g : c == 2 ? p.b : 255;
+            return (v * p.a * 128 + 127) / 255;
+        };
+        std::vector<quint64> t(static_cast<std::size_t>(W) * H * 4);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    quint64 acc = 0;
+                    for (int k = -radius; k <= radius; ++k)
+                        acc += w[std::abs(k)] * pre(x, y + k, c);
+                    t[(static_cast<std::size_t>(y) * W + x) * 4 + c] = (acc + 16384) >> 15;
+                }
+        auto out = std::make_shared<RawBitmap>(W, H);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                quint64 sums[4];
+                for (int c = 0; c < 4; ++c) {
+                    sums[c] = 0;
+                    for (int k = -radius; k <= radius; ++k)
+                        sums[c] += w[std::abs(k)] * t[(static_cast<std::size_t>(y) * W + std::clamp(x + k, 0, W - 1)) * 4 + c];
+                }
+                const quint64 alpha = (sums[3] + (1u << 23)) >> 24;
+                RawPixel p{0, 0, 0, 0};
+                if (alpha > 0) {
+                    p.r = static_cast<quint8>((510 * sums[0] + sums[3]) / (2 * sums[3]));
+                    p.g = static_cast<quint8>((510 * sums[1] + sums[3]) / (2 * sums[3]));
+                    p.b = static_cast<quint8>((510 * sums[2] + sums[3]) / (2 * sums[3]));
+                    p.a = static_cast<quint8>(alpha);
+                }
+                out->SetPixel(x, y, p);
             }
         return out;
     }
