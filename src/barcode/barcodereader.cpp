@@ -12,13 +12,24 @@
 #include <unistd.h>
 
 namespace BarcodeReader {
-namespace {
 
-constexpr ReaderProtocol::Pass kPasses[] = {
-    ReaderProtocol::Pass::AllCodes,
-    ReaderProtocol::Pass::NoDownscale,
-    ReaderProtocol::Pass::SingleCode,
+const QList<uint32_t> kFormatGroups = {
+    1,                         // Aztec
+    2,                         // Codabar
+    4,                         // Code 39
+    8,                         // Code 93
+    16,                        // Code 128
+    32,                        // DataBar
+    64,                        // DataBar Expanded
+    128,                       // Data Matrix
+    256 | 512 | 16384 | 32768, // EAN-8, EAN-13, UPC-A, UPC-E: one reader
+    1024,                      // ITF
+    2048,                      // MaxiCode
+    4096,                      // PDF417
+    8192 | 65536,              // QR Code, Micro QR Code: one reader
 };
+
+namespace {
 
 DecodedCode toDecodedCode(const ReaderProtocol::Code& code)
 {
@@ -109,10 +120,11 @@ public:
     SharedRequest& operator=(const SharedRequest&) = delete;
 
     // The request for one pass, as a file name this process can open.
-    std::optional<QString> forPass(ReaderProtocol::Pass pass)
+    std::optional<QString> forPass(ReaderProtocol::Pass pass, uint32_t formats)
     {
         const uint32_t value = uint32_t(pass);
-        if (!m_ready || pwrite(m_fd, &value, 4, off_t(ReaderProtocol::kMagic.size())) != 4)
+        if (!m_ready || pwrite(m_fd, &value, 4, off_t(ReaderProtocol::kPassOffset)) != 4
+            || pwrite(m_fd, &formats, 4, off_t(ReaderProtocol::kFormatsOffset)) != 4)
             return std::nullopt;
         return QStringLiteral("/proc/self/fd/%1").arg(m_fd);
     }
@@ -135,9 +147,10 @@ QProcessEnvironment readerEnvironment()
     return environment;
 }
 
-std::optional<QList<DecodedCode>> runPass(SharedRequest& request, ReaderProtocol::Pass pass, const QString& program)
+std::optional<QList<DecodedCode>> runPass(SharedRequest& request, ReaderProtocol::Pass pass, uint32_t formats,
+                                          const QString& program)
 {
-    const std::optional<QString> input = request.forPass(pass);
+    const std::optional<QString> input = request.forPass(pass, formats);
     if (!input) {
         qCWarning(lcCommand) << "the picture could not be handed to the barcode reader";
         return std::nullopt;
@@ -155,8 +168,8 @@ std::optional<QList<DecodedCode>> runPass(SharedRequest& request, ReaderProtocol
     child.waitForFinished(-1);
     const QByteArray answer = child.readAllStandardOutput();
     if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
-        qCWarning(lcCommand).noquote() << "the barcode reader died in pass" << int(pass) << ':'
-                                       << QString::fromLocal8Bit(child.readAllStandardError()).trimmed();
+        qCWarning(lcCommand).noquote() << "the barcode reader died in pass" << int(pass) << "on formats" << formats
+                                       << ':' << QString::fromLocal8Bit(child.readAllStandardError()).trimmed();
         return std::nullopt;
     }
     const auto codes = ReaderProtocol::decodeAnswer(std::string_view(answer.constData(), size_t(answer.size())));
@@ -173,27 +186,50 @@ std::optional<QList<DecodedCode>> runPass(SharedRequest& request, ReaderProtocol
 
 } // namespace
 
-std::optional<QList<DecodedCode>> readPass(const QImage& grey, ReaderProtocol::Pass pass, const QString& program)
+std::optional<QList<DecodedCode>> readPass(const QImage& grey, ReaderProtocol::Pass pass, const QString& program,
+                                           uint32_t formats)
 {
     SharedRequest request(grey);
-    return runPass(request, pass, program);
+    return runPass(request, pass, formats, program);
 }
 
 Reading read(const QImage& picture, const QString& program)
 {
+    using ReaderProtocol::Pass;
     Reading reading;
     if (picture.isNull()) {
         reading.read = true; // nothing to read holds no code
         return reading;
     }
     SharedRequest request(greyOnWhite(picture));
-    for (const ReaderProtocol::Pass pass : kPasses) {
-        if (std::optional<QList<DecodedCode>> codes = runPass(request, pass, program)) {
+    const auto run = [&](Pass pass, uint32_t formats) {
+        ++reading.passes;
+        std::optional<QList<DecodedCode>> codes = runPass(request, pass, formats, program);
+        if (codes) {
             reading.read = true;
+            reading.pass = std::max(reading.pass, pass);
+        }
+        return codes;
+    };
+    for (const Pass pass : {Pass::AllCodes, Pass::NoDownscale}) {
+        if (std::optional<QList<DecodedCode>> codes = run(pass, 0)) {
             reading.codes = std::move(*codes);
-            reading.pass = pass;
             return reading;
         }
+    }
+    // The groups hold disjoint formats, so no code comes back twice.
+    for (const uint32_t formats : kFormatGroups) {
+        std::optional<QList<DecodedCode>> codes = run(Pass::AllCodes, formats);
+        if (!codes)
+            codes = run(Pass::NoDownscale, formats);
+        if (!codes) {
+            codes = run(Pass::SingleCode, formats);
+            // It stops at the first code it finds, if it lives to find one.
+            if (!codes || !codes->isEmpty())
+                reading.mayHoldMore = true;
+        }
+        if (codes)
+            reading.codes.append(std::move(*codes));
     }
     return reading;
 }

@@ -18,10 +18,16 @@ namespace BarcodeReader {
 struct Reading {
     // False when every pass died: codes is then empty.
     bool read = false;
-    // One per code, in the library's order; empty for a picture without codes.
+    // One per code, in the library's order (group by group when the formats
+    // were read apart); empty for a picture without codes.
     QList<DecodedCode> codes;
-    // The pass that answered; AllCodes unless an earlier one died.
+    // The furthest of the three kinds of read that answered.
     ReaderProtocol::Pass pass = ReaderProtocol::Pass::AllCodes;
+    // Some format could be read only one code at a time, or not at all: the
+    // picture may hold codes that are not in codes.
+    bool mayHoldMore = false;
+    // How many times the reader program ran.
+    int passes = 0;
 };
 
 // The picture laid on white and turned grey, full size, one byte a pixel
@@ -35,13 +41,22 @@ QString readerProgram();
 // Tests swap the reader program here; an empty path restores the real one.
 void setReaderProgram(const QString& path);
 
+// The sets of formats that are read apart once a read of every format has
+// died: one per reader of the library, so that no code can be read in two
+// of them (a UPC-A code reads as EAN-13 too).
+extern const QList<uint32_t> kFormatGroups;
+
 // Reads every code of picture (never shrunk): with the library's defaults;
-// when that dies, again without its downscaled search; when that dies too,
-// with its single-code read. program: the reader to start (tests swap it).
+// when that dies, again without its downscaled search. When that dies too,
+// each group of formats is read alone in the same two ways, so a format that
+// kills the library loses only its own codes; a group that dies in both gets
+// the single-code read, which finds one code at most. program: the reader to
+// start (tests swap it).
 Reading read(const QImage& picture, const QString& program = readerProgram());
 
 // One pass over a picture made by greyOnWhite; nothing when the reader did
-// not start, died or gave no whole answer.
-std::optional<QList<DecodedCode>> readPass(const QImage& grey, ReaderProtocol::Pass pass, const QString& program);
+// not start, died or gave no whole answer. formats: 0 for every format.
+std::optional<QList<DecodedCode>> readPass(const QImage& grey, ReaderProtocol::Pass pass, const QString& program,
+                                           uint32_t formats = 0);
 
 } // namespace BarcodeReader

@@ -34,7 +34,8 @@ int main()
     if (!readAll(grey.data(), grey.size()))
         return 2;
     const std::string answer = ReaderProtocol::encodeAnswer(
-        ZXingDecode::read(grey.data(), request->width, request->height, request->stride, request->pass));
+        ZXingDecode::read(grey.data(), request->width, request->height, request->stride, request->pass,
+                          request->formats));
     if (std::fwrite(answer.data(), 1, answer.size(), stdout) != answer.size() || std::fflush(stdout) != 0)
         return 3;
     return 0;

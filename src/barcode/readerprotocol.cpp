@@ -69,20 +69,22 @@ std::string encodeHeader(const RequestHeader& header)
     put32(out, uint32_t(header.width));
     put32(out, uint32_t(header.height));
     put32(out, uint32_t(header.stride));
+    put32(out, header.formats);
     return out;
 }
 
 std::optional<RequestHeader> decodeHeader(std::string_view bytes)
 {
     Cursor in(bytes);
-    uint32_t pass = 0, width = 0, height = 0, stride = 0;
-    if (!in.takeMark(kMagic) || !in.take32(pass) || !in.take32(width) || !in.take32(height) || !in.take32(stride))
+    uint32_t pass = 0, width = 0, height = 0, stride = 0, formats = 0;
+    if (!in.takeMark(kMagic) || !in.take32(pass) || !in.take32(width) || !in.take32(height) || !in.take32(stride)
+        || !in.take32(formats))
         return std::nullopt;
-    if (pass > uint32_t(Pass::SingleCode))
+    if (pass > uint32_t(Pass::SingleCode) || (formats & ~kEveryFormat) != 0)
         return std::nullopt;
     if (width < 1 || height < 1 || width > 32767 || height > 32767 || stride < width || stride > 4 * 32767u)
         return std::nullopt;
-    return RequestHeader{Pass(pass), int32_t(width), int32_t(height), int32_t(stride)};
+    return RequestHeader{Pass(pass), int32_t(width), int32_t(height), int32_t(stride), formats};
 }
 
 std::string encodeAnswer(const std::vector<Code>& codes)

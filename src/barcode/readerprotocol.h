@@ -8,9 +8,9 @@
 // What the reader program and the program say to each other through the
 // reader's standard input and output. Plain C++ so the reader starts fast.
 //
-// Request: "ZBR1", pass, width, height, row stride (each 32 bits, this
-// machine's byte order), then height rows of stride bytes, one grey byte a
-// pixel. Answer: "ZBR1", the number of codes, each code (valid byte, format,
+// Request: "ZBR1", pass, width, height, row stride, format set (each 32
+// bits, this machine's byte order), then height rows of stride bytes, one
+// grey byte a pixel. Answer: "ZBR1", the number of codes, each code (valid byte, format,
 // text, error text, point count, points), then "END!". Every string is
 // length-prefixed, so a text comes back exact whatever bytes it holds; a
 // missing end mark tells a reader that died while writing.
@@ -22,11 +22,16 @@ enum class Pass : uint32_t {
     SingleCode = 2,  // the library's single-code read
 };
 
+// The library's format bits (1 Aztec ... 65536 Micro QR Code).
+constexpr uint32_t kEveryFormat = 0x1FFFF;
+
 struct RequestHeader {
     Pass pass = Pass::AllCodes;
     int32_t width = 0;
     int32_t height = 0;
     int32_t stride = 0;
+    // The formats to look for; 0 for every one.
+    uint32_t formats = 0;
 };
 
 struct Code {
@@ -39,11 +44,14 @@ struct Code {
 
 constexpr std::string_view kMagic = "ZBR1";
 constexpr std::string_view kEnd = "END!";
-constexpr size_t kHeaderSize = 4 + 4 * 4;
+constexpr size_t kHeaderSize = 4 + 5 * 4;
+// Where the pass and the format set stand in a request.
+constexpr size_t kPassOffset = 4;
+constexpr size_t kFormatsOffset = 4 + 4 * 4;
 
 std::string encodeHeader(const RequestHeader& header);
-// Nothing for a header that is not one (wrong mark, unknown pass, sizes
-// that do not fit together).
+// Nothing for a header that is not one (wrong mark, unknown pass, unknown
+// format, sizes that do not fit together).
 std::optional<RequestHeader> decodeHeader(std::string_view bytes);
 
 std::string encodeAnswer(const std::vector<Code>& codes);

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeWidget>
 
 BarcodeCanvas::BarcodeCanvas(QWidget* parent) : QWidget(parent)
@@ -85,6 +86,8 @@ winBarcode::winBarcode()
     lstResults->setFocusPolicy(Qt::ClickFocus);
     lstResults->header()->setSectionsMovable(false);
     lstResults->header()->setSectionsClickable(false);
+    // The closing note is longer than the list is wide.
+    lstResults->setWordWrap(true);
 
     btnCopyBarcodeData = FormControls::button(this, "btnCopyBarcodeData", QStringLiteral("Copy data read to the clipboard"),
                                               QRect(601, 52, 225, 30), QColor(0x80, 0xFF, 0x80));
@@ -137,7 +140,25 @@ bool winBarcode::Event_Opening()
         auto* row = new QTreeWidgetItem(lstResults, {QStringLiteral("Result ") + QString::number(k + 1)});
         row->setData(0, Qt::UserRole, QVariant::fromValue(reading.codes.at(k)));
     }
-    if (lstResults->topLevelItemCount() > 0)
+    if (reading.mayHoldMore) {
+        // A note, not a result: a click on it leaves the selection alone,
+        // and it reads in the list's own colour.
+        auto* note = new QTreeWidgetItem(lstResults, {kMayHoldMore});
+        note->setFlags(Qt::NoItemFlags);
+        note->setForeground(0, lstResults->palette().brush(QPalette::Active, QPalette::Text));
+        QFont font = lstResults->font();
+        font.setItalic(true);
+        note->setFont(0, font);
+        // The list sizes rows for one line: the note asks for its wrapped
+        // lines, measured as if the scroll bar were there.
+        QStyle* style = lstResults->style();
+        const int width = lstResults->width() - 2 * lstResults->frameWidth()
+            - style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lstResults)
+            - 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lstResults) + 1);
+        const QRect lines = QFontMetrics(font).boundingRect(QRect(0, 0, width, 0), Qt::TextWordWrap, kMayHoldMore);
+        note->setSizeHint(0, QSize(width, lines.height() + 2));
+    }
+    if (!reading.codes.isEmpty())
         lstResults->setCurrentItem(lstResults->topLevelItem(0));
     return true;
 }
@@ -145,8 +166,11 @@ bool winBarcode::Event_Opening()
 QList<DecodedCode> winBarcode::codes() const
 {
     QList<DecodedCode> out;
-    for (int i = 0; i < lstResults->topLevelItemCount(); ++i)
-        out.append(lstResults->topLevelItem(i)->data(0, Qt::UserRole).value<DecodedCode>());
+    for (int i = 0; i < lstResults->topLevelItemCount(); ++i) {
+        const QVariant code = lstResults->topLevelItem(i)->data(0, Qt::UserRole);
+        if (code.isValid())
+            out.append(code.value<DecodedCode>());
+    }
     return out;
 }
 

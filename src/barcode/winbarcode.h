@@ -32,6 +32,9 @@ class winBarcode : public QWidget, public SharedInstance<winBarcode> {
 
 public:
     static inline const QString kUnreadable = QStringLiteral("The barcodes of this picture could not be read.");
+    // The list's last line when a format could be read only in part.
+    static inline const QString kMayHoldMore
+        = QStringLiteral("The picture may hold more codes that could not be read.");
 
     BarcodeCanvas* Canvas1 = nullptr;
     QLabel* lblData = nullptr;
@@ -51,7 +54,7 @@ public:
     // has no picture (the window then closes as it opens).
     static winBarcode* showShared(QWidget* over = nullptr);
 
-    // The code each row holds, in row order.
+    // The code each row holds, in row order (the closing note holds none).
     QList<DecodedCode> codes() const;
 
     void Canvas1_Paint(QPainter& g);

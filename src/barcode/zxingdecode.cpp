@@ -24,10 +24,12 @@ ReaderProtocol::Code toCode(const ZXing::Result& result)
 } // namespace
 
 std::vector<ReaderProtocol::Code> read(const uint8_t* grey, int width, int height, int stride,
-                                       ReaderProtocol::Pass pass)
+                                       ReaderProtocol::Pass pass, uint32_t formats)
 {
     const ZXing::ImageView view(grey, width, height, ZXing::ImageFormat::Lum, stride);
     ZXing::DecodeHints hints;
+    if (formats != 0)
+        hints.setFormats(ZXing::BarcodeFormats(static_cast<ZXing::BarcodeFormat>(formats)));
     std::vector<ReaderProtocol::Code> codes;
     switch (pass) {
     case ReaderProtocol::Pass::AllCodes:

@@ -13,8 +13,9 @@ namespace ZXingDecode {
 // library's defaults (every format, harder, rotated and downscaled searches,
 // up to 255 codes, no error results); NoDownscale is the same without the
 // downscaled search; SingleCode is the single-code read, which gives at most
-// one code. Outline points are pixels of the picture given.
+// one code. formats: the library's format bits to look for, 0 for every
+// one. Outline points are pixels of the picture given.
 std::vector<ReaderProtocol::Code> read(const uint8_t* grey, int width, int height, int stride,
-                                       ReaderProtocol::Pass pass);
+                                       ReaderProtocol::Pass pass, uint32_t formats = 0);
 
 } // namespace ZXingDecode

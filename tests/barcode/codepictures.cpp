@@ -56,4 +56,15 @@ QImage fourCodes()
     return out;
 }
 
+QImage threeCodes()
+{
+    QImage out(1800, 600, QImage::Format_ARGB32);
+    out.fill(Qt::white);
+    QPainter painter(&out);
+    painter.drawImage(50, 50, symbol({58, "Hello QR", 4}));
+    painter.drawImage(500, 250, symbol({79, "0361234567890", 3}));
+    painter.drawImage(1000, 100, symbol({55, "PDF417 sample", 3}));
+    return out;
+}
+
 } // namespace CodePictures

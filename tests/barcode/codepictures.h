@@ -21,5 +21,9 @@ QImage centred(const QImage& code, QSize size);
 // QR "Hello QR", Code 128 "CODE128-TEST", EAN-13 "5901234123457" and
 // PDF417 "PDF417 sample" on one 2400 x 1200 picture, in that reading order.
 QImage fourCodes();
+// QR "Hello QR", DataBar Stacked "0361234567890" (read "03612345678904")
+// and PDF417 "PDF417 sample" side by side on 1800 x 600: the library aborts
+// on the DataBar in both of its multi-code reads.
+QImage threeCodes();
 
 } // namespace CodePictures

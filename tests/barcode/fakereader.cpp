@@ -1,6 +1,10 @@
-// A stand-in for the reader program: it dies in the passes that
-// ZELVIN_FAKE_READER lists ("0,2"), or answers half ("cut"); otherwise it
-// answers one code that names the pass it ran.
+// A stand-in for the reader program. Its picture holds one code of each
+// format that ZELVIN_FAKE_CODES lists ("8192,32"; 8192 alone when unset),
+// each answered when the request asks for its format, with a text that
+// names the pass it ran ("pass 0"); the single-code pass answers the first.
+// It dies in the passes that ZELVIN_FAKE_READER lists ("0,2"), on every
+// request or, after an "@" ("01@32"), only on one that asks for that
+// format; "cut" makes it answer half.
 #include "barcode/readerprotocol.h"
 
 #include <cstdio>
@@ -8,10 +12,39 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+std::string env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::vector<uint32_t> formatsHeld()
+{
+    const std::string listed = env("ZELVIN_FAKE_CODES");
+    std::vector<uint32_t> out;
+    size_t at = 0;
+    while (at < listed.size()) {
+        const size_t comma = listed.find(',', at);
+        out.push_back(uint32_t(std::stoul(listed.substr(at, comma - at))));
+        at = comma == std::string::npos ? listed.size() : comma + 1;
+    }
+    if (out.empty())
+        out.push_back(8192);
+    return out;
+}
+
+bool asksFor(uint32_t requested, uint32_t format)
+{
+    return requested == 0 || (requested & format) != 0;
+}
+
+} // namespace
+
 int main()
 {
-    const char* env = std::getenv("ZELVIN_FAKE_READER");
-    const std::string mode = env ? env : "";
+    const std::string mode = env("ZELVIN_FAKE_READER");
     char header[ReaderProtocol::kHeaderSize];
     if (std::fread(header, 1, sizeof header, stdin) != sizeof header)
         return 2;
@@ -19,18 +52,30 @@ int main()
     if (!request)
         return 2;
     const char pass = char('0' + int(request->pass));
+    const size_t at = mode.find('@');
+    const bool deadly = at == std::string::npos || asksFor(request->formats, uint32_t(std::stoul(mode.substr(at + 1))));
     // Dies before it has read the picture.
-    if (mode.find(pass) != std::string::npos)
+    if (mode.substr(0, at).find(pass) != std::string::npos && deadly)
         std::abort();
     std::vector<char> grey(size_t(request->stride) * size_t(request->height));
     if (std::fread(grey.data(), 1, grey.size(), stdin) != grey.size())
         return 2;
-    ReaderProtocol::Code code;
-    code.valid = true;
-    code.format = 8192;
-    code.text = std::string("pass ") + pass;
-    code.points = {{1, 2}, {3, 4}};
-    std::string answer = ReaderProtocol::encodeAnswer({code});
+    std::vector<ReaderProtocol::Code> codes;
+    const std::vector<uint32_t> held = formatsHeld();
+    for (int32_t k = 0; k < int32_t(held.size()); ++k) {
+        const uint32_t format = held[size_t(k)];
+        if (!asksFor(request->formats, format))
+            continue;
+        ReaderProtocol::Code code;
+        code.valid = true;
+        code.format = int32_t(format);
+        code.text = std::string("pass ") + pass;
+        code.points = {{1 + 10 * k, 2}, {3 + 10 * k, 4}};
+        codes.push_back(code);
+        if (request->pass == ReaderProtocol::Pass::SingleCode)
+            break;
+    }
+    std::string answer = ReaderProtocol::encodeAnswer(codes);
     if (mode == "cut")
         answer.resize(answer.size() - 2);
     std::fwrite(answer.data(), 1, answer.size(), stdout);

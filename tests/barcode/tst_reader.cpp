@@ -31,6 +31,16 @@ QStringList texts(const QList<DecodedCode>& codes)
     return out;
 }
 
+// "format text" of each code, sorted.
+QStringList formatsAndTexts(const QList<DecodedCode>& codes)
+{
+    QStringList out;
+    for (const DecodedCode& c : codes)
+        out << QString::number(c.format) + QLatin1Char(' ') + c.text;
+    out.sort();
+    return out;
+}
+
 } // namespace
 
 class ReaderTest : public QObject {
@@ -40,7 +50,11 @@ private:
     QTemporaryDir m_dir;
 
 private slots:
-    void cleanup() { qunsetenv("ZELVIN_FAKE_READER"); }
+    void cleanup()
+    {
+        qunsetenv("ZELVIN_FAKE_READER");
+        qunsetenv("ZELVIN_FAKE_CODES");
+    }
 
     void greyOnWhite_data()
     {
@@ -87,6 +101,51 @@ private slots:
                  qPrintable(QStringLiteral("%1,%2").arg(box.left()).arg(box.top())));
     }
 
+    // The library aborts on the DataBar in both reads of every format; each
+    // format read alone lists all three codes, the DataBar through the
+    // single-code read, which cannot tell whether another one is left.
+    void threeCodesThroughReadsByFormat()
+    {
+        const BarcodeReader::Reading r = BarcodeReader::read(CodePictures::threeCodes());
+        QVERIFY(r.read);
+        QCOMPARE(formatsAndTexts(r.codes),
+                 QStringList({"32 03612345678904", "4096 PDF417 sample", "8192 Hello QR"}));
+        for (const DecodedCode& c : r.codes) {
+            QVERIFY(c.valid);
+            QVERIFY(!c.outline.isEmpty());
+        }
+        QCOMPARE(r.pass, Pass::SingleCode);
+        QVERIFY(r.mayHoldMore);
+        // Two reads of every format, one of each group, two more for the DataBar.
+        QCOMPARE(r.passes, 2 + int(BarcodeReader::kFormatGroups.size()) + 2);
+    }
+
+    // Read apart, every format is looked for exactly once.
+    void formatGroupsCoverEveryFormatOnce()
+    {
+        uint32_t seen = 0;
+        for (const uint32_t group : BarcodeReader::kFormatGroups) {
+            QVERIFY(group != 0);
+            QCOMPARE(seen & group, 0u);
+            seen |= group;
+        }
+        QCOMPARE(seen, ReaderProtocol::kEveryFormat);
+    }
+
+    // A UPC-A code reads as EAN-13 too: read by format, it still comes back once.
+    void upcAReadByFormatComesBackOnce()
+    {
+        QImage picture(1300, 600, QImage::Format_ARGB32);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        painter.drawImage(126, 237, symbol({79, "0361234567890", 3}));
+        painter.drawImage(750, 200, symbol({34, "72527273070", 2}));
+        painter.end();
+        const BarcodeReader::Reading r = BarcodeReader::read(picture);
+        QVERIFY(r.passes > 2);
+        QCOMPARE(formatsAndTexts(r.codes), QStringList({"16384 725272730706", "32 03612345678904"}));
+    }
+
     void oneCodeAlone_data()
     {
         QTest::addColumn<int>("symbology");
@@ -112,6 +171,9 @@ private slots:
         QTEST(r.codes.first().format, "format");
         QTEST(r.codes.first().text, "text");
         QTEST(int(r.pass), "pass");
+        // A picture that kills no read is read once.
+        if (r.pass == Pass::AllCodes)
+            QCOMPARE(r.passes, 1);
     }
 
     void turnedCodeAndTransparentBackground_data()
@@ -225,6 +287,52 @@ private slots:
         QCOMPARE(r.read, read);
         QFETCH(QString, text);
         QCOMPARE(texts(r.codes), read ? QStringList{text} : QStringList());
+    }
+
+    // A reader that dies on some formats in the reads of every format: each
+    // group of formats is read alone, and a format read one code at a time,
+    // or not at all, leaves the picture with more codes maybe.
+    void deadOnSomeFormats_data()
+    {
+        QTest::addColumn<QString>("dies");
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<bool>("mayHoldMore");
+        QTest::addColumn<int>("passes");
+        const int groups = int(BarcodeReader::kFormatGroups.size());
+        QTest::newRow("none dies: one pass") << "" << QStringList({"32 pass 0", "4096 pass 0", "8192 pass 0"}) << false
+                                             << 1;
+        QTest::newRow("dies in the first read of every format")
+            << "0@32" << QStringList({"32 pass 1", "4096 pass 1", "8192 pass 1"}) << false << 2;
+        QTest::newRow("dies on the DataBar in both multi-code reads")
+            << "01@32" << QStringList({"32 pass 2", "4096 pass 0", "8192 pass 0"}) << true << 2 + groups + 2;
+        QTest::newRow("dies on the DataBar in every read")
+            << "012@32" << QStringList({"4096 pass 0", "8192 pass 0"}) << true << 2 + groups + 2;
+        QTest::newRow("dies on the QR codes in the first read")
+            << "0@8192" << QStringList({"32 pass 1", "4096 pass 1", "8192 pass 1"}) << false << 2;
+        QTest::newRow("dies on Micro QR in both multi-code reads: QR codes one at a time")
+            << "01@65536" << QStringList({"32 pass 0", "4096 pass 0", "8192 pass 2"}) << true << 2 + groups + 2;
+    }
+    void deadOnSomeFormats()
+    {
+        QFETCH(QString, dies);
+        qputenv("ZELVIN_FAKE_READER", dies.toUtf8());
+        qputenv("ZELVIN_FAKE_CODES", "32,4096,8192");
+        const BarcodeReader::Reading r = BarcodeReader::read(TestSupport::filled(1500, 1000), fakeReader());
+        QVERIFY(r.read);
+        QTEST(formatsAndTexts(r.codes), "codes");
+        QTEST(r.mayHoldMore, "mayHoldMore");
+        QTEST(r.passes, "passes");
+    }
+
+    // A picture that holds no code of the format it dies on lists everything.
+    void singleCodeReadFindingNothingLeavesNothing()
+    {
+        qputenv("ZELVIN_FAKE_READER", "01@32");
+        qputenv("ZELVIN_FAKE_CODES", "4096");
+        const BarcodeReader::Reading r = BarcodeReader::read(TestSupport::filled(100, 100), fakeReader());
+        QVERIFY(r.read);
+        QCOMPARE(formatsAndTexts(r.codes), QStringList{"4096 pass 0"});
+        QVERIFY(!r.mayHoldMore);
     }
 
     void missingReaderProgram()

@@ -181,13 +181,17 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
         QTest::addColumn<int>("stride");
+        QTest::addColumn<uint>("formats");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("single code pass") << 2 << 6000 << 4000 << 6000 << true;
-        QTest::newRow("padded rows") << 0 << 3 << 1 << 4 << true;
-        QTest::newRow("unknown pass") << 3 << 10 << 10 << 12 << false;
-        QTest::newRow("rows shorter than the width") << 0 << 10 << 10 << 9 << false;
-        QTest::newRow("no pixels") << 0 << 0 << 10 << 0 << false;
-        QTest::newRow("wider than the program accepts") << 0 << 40000 << 10 << 40000 << false;
+        QTest::newRow("single code pass") << 2 << 6000 << 4000 << 6000 << 0u << true;
+        QTest::newRow("padded rows") << 0 << 3 << 1 << 4 << 0u << true;
+        QTest::newRow("unknown pass") << 3 << 10 << 10 << 12 << 0u << false;
+        QTest::newRow("rows shorter than the width") << 0 << 10 << 10 << 9 << 0u << false;
+        QTest::newRow("no pixels") << 0 << 0 << 10 << 0 << 0u << false;
+        QTest::newRow("wider than the program accepts") << 0 << 40000 << 10 << 40000 << 0u << false;
+        QTest::newRow("QR and Micro QR codes") << 1 << 10 << 10 << 10 << (8192u | 65536u) << true;
+        QTest::newRow("every format bit") << 0 << 10 << 10 << 10 << ReaderProtocol::kEveryFormat << true;
+        QTest::newRow("a format the library lacks") << 0 << 10 << 10 << 10 << 131072u << false;
     }
     void headers()
     {
@@ -195,15 +199,19 @@ private slots:
         QFETCH(int, width);
         QFETCH(int, height);
         QFETCH(int, stride);
+        QFETCH(uint, formats);
         QFETCH(bool, accepted);
-        const auto back = ReaderProtocol::decodeHeader(
-            ReaderProtocol::encodeHeader({ReaderProtocol::Pass(pass), width, height, stride}));
+        const std::string bytes
+            = ReaderProtocol::encodeHeader({ReaderProtocol::Pass(pass), width, height, stride, formats});
+        QCOMPARE(bytes.size(), ReaderProtocol::kHeaderSize);
+        const auto back = ReaderProtocol::decodeHeader(bytes);
         QCOMPARE(back.has_value(), accepted);
         if (accepted) {
             QCOMPARE(int(back->pass), pass);
             QCOMPARE(back->width, width);
             QCOMPARE(back->height, height);
             QCOMPARE(back->stride, stride);
+            QCOMPARE(back->formats, formats);
         }
     }
 };

@@ -76,6 +76,7 @@ private slots:
     {
         BarcodeReader::setReaderProgram(QString());
         qunsetenv("ZELVIN_FAKE_READER");
+        qunsetenv("ZELVIN_FAKE_CODES");
     }
 
     void fourCodesListedFirstShown()
@@ -242,6 +243,73 @@ private slots:
         QVERIFY(!winBarcode::existing());
         QVERIFY(TestSupport::ui().messages.isEmpty());
         QVERIFY(w->isVisible());
+    }
+
+    // The library dies on the DataBar unless it reads it alone, one code at a
+    // time: all three codes are listed, then a note that cannot be selected.
+    void threeCodesListedWithTheNote()
+    {
+        winBarcode* window = openReader(CodePictures::threeCodes());
+        QVERIFY(window && QTest::qWaitForWindowExposed(window));
+        QCOMPARE(rowTexts(window->lstResults),
+                 QStringList({"Result 1", "Result 2", "Result 3", winBarcode::kMayHoldMore}));
+        QStringList found;
+        for (const DecodedCode& c : window->codes())
+            found << c.text;
+        found.sort();
+        QCOMPARE(found, QStringList({"03612345678904", "Hello QR", "PDF417 sample"}));
+        QVERIFY(TestSupport::ui().messages.isEmpty());
+
+        // The whole note shows, wrapped.
+        QTreeWidgetItem* note = window->lstResults->topLevelItem(3);
+        const QRect noteRect = window->lstResults->visualItemRect(note);
+        const QRect wrapped = QFontMetrics(note->font(0).resolve(window->lstResults->font()))
+                                  .boundingRect(noteRect.adjusted(4, 0, -4, 0), Qt::TextWordWrap, note->text(0));
+        QVERIFY(wrapped.height() > window->lstResults->visualItemRect(window->lstResults->topLevelItem(0)).height());
+        QVERIFY2(wrapped.height() <= noteRect.height(),
+                 qPrintable(QStringLiteral("%1 in %2").arg(wrapped.height()).arg(noteRect.height())));
+
+        // Clicking the note leaves the shown result as it was.
+        const QString shown = window->txtResult->toPlainText();
+        QCOMPARE(shown, window->codes().first().text);
+        clickRow(window, 3);
+        QCOMPARE(window->lstResults->selectedItems(), QList{window->lstResults->topLevelItem(0)});
+        QCOMPARE(window->txtResult->toPlainText(), shown);
+        clickRow(window, 2);
+        QCOMPARE(window->txtResult->toPlainText(), window->codes().at(2).text);
+    }
+
+    // A reader that dies on some formats however it reads them.
+    void formatsThatCannotBeRead_data()
+    {
+        QTest::addColumn<QByteArray>("codes");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("beside readable codes") << QByteArray("32,4096,8192")
+                                               << QStringList({"Result 1", "Result 2", winBarcode::kMayHoldMore});
+        QTest::newRow("alone") << QByteArray("32") << QStringList{winBarcode::kMayHoldMore};
+    }
+    void formatsThatCannotBeRead()
+    {
+        QFETCH(QByteArray, codes);
+        BarcodeReader::setReaderProgram(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("zelvin-fake-barcode-reader")));
+        qputenv("ZELVIN_FAKE_READER", "012@32");
+        qputenv("ZELVIN_FAKE_CODES", codes);
+        winBarcode* window = openReader(TestSupport::filled(300, 200));
+        QVERIFY(window);
+        QTEST(rowTexts(window->lstResults), "rows");
+        QVERIFY(TestSupport::ui().messages.isEmpty());
+        for (const DecodedCode& c : window->codes())
+            QVERIFY(c.format != 32);
+        QCOMPARE(window->codes().size(), window->lstResults->topLevelItemCount() - 1);
+        // The first result is shown; with none, nothing is.
+        const QList<QTreeWidgetItem*> selected = window->lstResults->selectedItems();
+        if (window->codes().isEmpty()) {
+            QVERIFY(selected.isEmpty());
+            QVERIFY(window->imageToDraw.isNull());
+        } else {
+            QCOMPARE(selected, QList{window->lstResults->topLevelItem(0)});
+        }
     }
 
     // Every read died: a message, an empty list, and the program and the document stay.
