@@ -46,8 +46,14 @@ void runSteps(winImageViewer& w, const ImageCommand& c)
     const double zoom = w.Canvas1->ZoomFactor();
     // Taken before the dialog, which may make its own result the document;
     // a dialog that ends without OK puts the earlier copy back.
+    // Every way the command ends without a change (Cancel, no result, a
+    // failure) puts the earlier copy back: Undo still reaches what it did.
     const QImage earlierUndo = w.UndoMypict;
     const double earlierUndoResolution = w.UndoPictureResolution;
+    const auto putBackUndo = [&] {
+        w.UndoMypict = earlierUndo;
+        w.UndoPictureResolution = earlierUndoResolution;
+    };
     if (c.takeUndo && !w.mypict.isNull())
         w.takeUndoCopy();
     if (c.checkBeforeDialog && !pictureCheck(w, c))
@@ -57,8 +63,7 @@ void runSteps(winImageViewer& w, const ImageCommand& c)
     if (c.dialog) {
         showParameterDialog(w, *c.dialog);
         if (w.ModalResult == 0) {
-            w.UndoMypict = earlierUndo;
-            w.UndoPictureResolution = earlierUndoResolution;
+            putBackUndo();
             w.WorkingOff();
             return;
         }
@@ -82,6 +87,7 @@ void runSteps(winImageViewer& w, const ImageCommand& c)
         }
         if (result.isNull()) {
             w.mypict = atStart;
+            putBackUndo();
         } else {
             show(w, c, result, zoom, canvasTouched);
             if (c.scalesResolution && atStart.width() > 0)
@@ -92,8 +98,9 @@ void runSteps(winImageViewer& w, const ImageCommand& c)
     } catch (...) {
         const QString message = ErrorBoundary::describeCurrentException(ErrorBoundary::kProcessingPrefix);
         qCWarning(lcCommand).noquote() << "image operation failed:" << message;
-        // The document stays as the command found it; the undo copy taken above stays too.
+        // The document and its undo copy stay as the command found them.
         w.mypict = atStart;
+        putBackUndo();
         if (canvasTouched) {
             if (!canvasPic.isNull())
                 w.Canvas1->setPic(canvasPic);

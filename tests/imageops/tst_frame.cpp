@@ -393,11 +393,32 @@ private slots:
         QVERIFY(!w->lblWorking->isVisible());
     }
 
+    // Rows for failures: with no undo copy yet, and with the copy an earlier
+    // command left, which Undo must still reach afterwards.
+    static void earlierUndoRows()
+    {
+        QTest::addColumn<bool>("earlier");
+        QTest::newRow("no earlier undo copy") << false;
+        QTest::newRow("earlier undo copy") << true;
+    }
+
+    // What the undo copy was before the command: null, or a picture of its own.
+    static QImage earlierUndoOf(winImageViewer* w, bool earlier)
+    {
+        if (earlier)
+            w->UndoMypict = filled(3, 2, qRgb(90, 90, 90));
+        return w->UndoMypict;
+    }
+
+    void libraryFailureIsReported_data() { earlierUndoRows(); }
+
     void libraryFailureIsReported()
     {
+        QFETCH(bool, earlier);
         // Bevels wider than the border: the library refuses the frame.
         const QImage picture = pattern(20, 16);
         winImageViewer* w = windowWith(picture);
+        const QImage undoBefore = earlierUndoOf(w, earlier);
         w->sldZoom->setValue(150);
         DialogScript dialogs(okWith([](winImageViewer& d) {
             d.BorderWidth = 2;
@@ -410,7 +431,7 @@ private slots:
                  qPrintable(TestSupport::ui().messages.first()));
         QVERIFY(TestSupport::ui().messages.first().size() > 24);
         QCOMPARE(w->mypict.cacheKey(), picture.cacheKey());
-        QVERIFY(samePixels(w->UndoMypict, picture));
+        QCOMPARE(w->UndoMypict.cacheKey(), undoBefore.cacheKey());
         QCOMPARE(w->Canvas1->ZoomFactor(), 1.5);
         QVERIFY(!w->lblWorking->isVisible());
     }
@@ -421,16 +442,22 @@ private slots:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("message");
-        QTest::newRow("runtime error") << 0 << QStringLiteral("Error processing image: broken");
-        QTest::newRow("out of memory") << 1 << QStringLiteral("Error processing image: Out of memory");
+        QTest::addColumn<bool>("earlier");
+        for (const bool earlier : {false, true}) {
+            const char* undo = earlier ? ", earlier undo copy" : "";
+            QTest::addRow("runtime error%s", undo) << 0 << QStringLiteral("Error processing image: broken") << earlier;
+            QTest::addRow("out of memory%s", undo) << 1 << QStringLiteral("Error processing image: Out of memory") << earlier;
+        }
     }
 
     void failureInApplyIsCaught()
     {
         QFETCH(int, kind);
         QFETCH(QString, message);
+        QFETCH(bool, earlier);
         const QImage picture = pattern(10, 10);
         winImageViewer* w = windowWith(picture);
+        const QImage undoBefore = earlierUndoOf(w, earlier);
         ImageCommand c;
         c.recordSize = true;
         c.apply = [kind](const QImage&) -> QImage {
@@ -441,9 +468,23 @@ private slots:
         QVERIFY(runImageCommand(*w, c));
         QCOMPARE(TestSupport::ui().messages, QStringList({message}));
         QCOMPARE(w->mypict.cacheKey(), picture.cacheKey());
-        QVERIFY(samePixels(w->UndoMypict, picture));
+        QCOMPARE(w->UndoMypict.cacheKey(), undoBefore.cacheKey());
         QCOMPARE(w->ImageWidth, qint64(10));
         QVERIFY(!w->lblWorking->isVisible());
+    }
+
+    // An apply that gives no picture ends the command quietly, as if it never ran.
+    void noResultKeepsDocumentAndUndoCopy()
+    {
+        const QImage picture = pattern(10, 10);
+        winImageViewer* w = windowWith(picture);
+        const QImage undoBefore = earlierUndoOf(w, true);
+        ImageCommand c;
+        c.apply = [](const QImage&) { return QImage(); };
+        QVERIFY(runImageCommand(*w, c));
+        QCOMPARE(TestSupport::ui().messages, QStringList());
+        QCOMPARE(w->mypict.cacheKey(), picture.cacheKey());
+        QCOMPARE(w->UndoMypict.cacheKey(), undoBefore.cacheKey());
     }
 
     void busyLabelShowsWhileAMessageIsUp()

@@ -242,6 +242,46 @@ private slots:
         QCOMPARE(w->ImageHeight, qint64(4));
     }
 
+    void undoReachesTheCommandBeforeARefusedOne_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<qint64>("width");
+        QTest::addColumn<qint64>("height");
+        QTest::newRow("resize to width 0") << "ImageResize" << qint64(0) << qint64(30);
+        QTest::newRow("resize over the pixel budget") << "ImageResize" << qint64(20000) << qint64(20000);
+        QTest::newRow("refused border width") << "ImageAddBorder" << qint64(-1) << qint64(0);
+    }
+
+    // Gray Scale, then a command refused after its dialog's OK: Edit > Undo
+    // still gives the colour picture back.
+    void undoReachesTheCommandBeforeARefusedOne()
+    {
+        QFETCH(QString, command);
+        QFETCH(qint64, width);
+        QFETCH(qint64, height);
+        const QImage picture = pattern(40, 30);
+        winImageViewer* w = windowWith(picture);
+        trigger(w, QStringLiteral("ImageGrayScale"));
+        const QImage grey = w->mypict;
+        QVERIFY(!samePixels(grey, picture));
+        {
+            DialogScript dialogs(okWith([&](winImageViewer& d) {
+                if (command == QLatin1String("ImageAddBorder")) {
+                    d.BorderWidth = width;
+                } else {
+                    d.ImageWidth = width;
+                    d.ImageHeight = height;
+                    d.AspectRatio = true;
+                }
+            }));
+            trigger(w, command);
+        }
+        QCOMPARE(TestSupport::ui().messages.size(), 1);
+        QVERIFY(samePixels(w->mypict, grey));
+        trigger(w, QStringLiteral("EditUndo"));
+        QVERIFY(samePixels(w->mypict, picture));
+    }
+
     void borderIsDrawnInTheChosenColour_data()
     {
         QTest::addColumn<qint64>("width");
