@@ -7,7 +7,11 @@
 //   build/bin/responsiveness_bench
 //
 // Target: under 100 ms for Negative, Rotate 90, Despeckle Large "Level 4",
-// oil paint and OCR.
+// oil paint, OCR and the adoption of a scan (the photo as a scanner's page:
+// its scan file, preview, read-back and adoption).
+#include "acquire/scanner.h"
+#include "acquire/winscanacquire.h"
+#include "acquire/winscanwindows.h"
 #include "app/startup.h"
 #include "app/winimageviewer.h"
 #include "app/zelvinocr.h"
@@ -22,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -123,6 +128,40 @@ void Gap_DespeckleLargeLevel4(benchmark::State& s)
 void Gap_OilPaint(benchmark::State& s) { longestGap(s, [](winImageViewer* w) { trigger(w, "ImageOilPainting"); }); }
 void Gap_OcrEnglish(benchmark::State& s) { longestGap(s, [](winImageViewer* w) { w->DoOcrEnglish(1)->trigger(); }); }
 
+// A scanner that hands over the photo as soon as it is asked.
+class PhotoScanner : public Scanner {
+public:
+    std::optional<QString> start() override { return std::nullopt; }
+    QList<ScanDevice> devices() override { return {{QStringLiteral("bench:0"), QStringLiteral("Bench scanner")}}; }
+    QImage acquire(const QString&, const Progress&) override
+    {
+        static const QImage photo = BenchSupport::photoLikePicture();
+        return photo;
+    }
+    void cancel() override {}
+};
+
+// File > "Scan Image (WIA)": Scan in the scan window and in the scanner dialog, then OK.
+void Gap_ScanAdoption(benchmark::State& s)
+{
+    const Scanner::Factory previous = Scanner::setFactory([] { return std::make_unique<PhotoScanner>(); });
+    longestGap(s, [](winImageViewer* w) {
+        QTimer::singleShot(0, w, [] {
+            auto* window = qobject_cast<winScanWindows*>(QApplication::activeModalWidget());
+            if (!window)
+                return;
+            QTimer::singleShot(0, window, [] {
+                if (auto* dialog = qobject_cast<winScanAcquire*>(QApplication::activeModalWidget()))
+                    dialog->btnScan->click();
+            });
+            window->btnScan->click();
+            window->btnOK->click();
+        });
+        trigger(w, "FileScanImageWindows");
+    });
+    Scanner::setFactory(previous);
+}
+
 #define GAP_BENCH(fn) \
     BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)
 
@@ -130,13 +169,15 @@ GAP_BENCH(Gap_Negative);
 GAP_BENCH(Gap_Rotate90);
 GAP_BENCH(Gap_DespeckleLargeLevel4);
 GAP_BENCH(Gap_OilPaint);
+GAP_BENCH(Gap_ScanAdoption);
 BENCHMARK(Gap_OcrEnglish)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
 void printSummary(const std::map<std::string, double>& m)
 {
     std::printf("\nLongest gap between two paints of the main window (median ms), target < 100 ms; load %s\n",
                 BenchSupport::loadAverage().c_str());
-    for (const char* name : {"Gap_Negative", "Gap_Rotate90", "Gap_DespeckleLargeLevel4", "Gap_OilPaint", "Gap_OcrEnglish"}) {
+    for (const char* name : {"Gap_Negative", "Gap_Rotate90", "Gap_DespeckleLargeLevel4", "Gap_OilPaint", "Gap_OcrEnglish",
+                             "Gap_ScanAdoption"}) {
         const double t = BenchSupport::find(m, name);
         if (t >= 0)
             std::printf("%-26s %8.1f  %s\n", name, t, t < 100.0 ? "met" : "MISSED");

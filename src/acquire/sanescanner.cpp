@@ -1,14 +1,16 @@
-// The one crossing between the program and libsane.
+// The one crossing between the program and libsane. Every call into it runs
+// while a TerminationSignals::Kept lives: the backends' reader threads reset
+// signal dispositions for the whole process.
 #include "acquire/scanframes.h"
 #include "acquire/scanner.h"
 
 #include "platform/errors.h"
 #include "platform/logging.h"
+#include "platform/terminationsignals.h"
 
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 
-#include <csignal>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -70,17 +72,19 @@ class SaneScanner : public Scanner {
 public:
     ~SaneScanner() override
     {
-        if (m_started)
+        if (m_started) {
+            const TerminationSignals::Kept kept;
             sane_exit();
+        }
     }
 
     std::optional<QString> start() override
     {
         // Backends hand data over through pipes of their own reader threads;
         // a cancelled or failed scan closes the reading end while the reader
-        // may still write. That must fail the write, not end the program.
-        static std::once_flag ignorePipe;
-        std::call_once(ignorePipe, [] { ::signal(SIGPIPE, SIG_IGN); });
+        // may still write. That must fail the write (SIGPIPE ignored, as Kept
+        // keeps it), not end the program.
+        const TerminationSignals::Kept kept;
         SANE_Int version = 0;
         const SANE_Status status = sane_init(&version, nullptr);
         if (status != SANE_STATUS_GOOD) {
@@ -93,6 +97,7 @@ public:
 
     QList<ScanDevice> devices() override
     {
+        const TerminationSignals::Kept kept;
         const SANE_Device** list = nullptr;
         const SANE_Status status = sane_get_devices(&list, SANE_FALSE);
         if (status != SANE_STATUS_GOOD)
@@ -111,6 +116,8 @@ public:
 
     QImage acquire(const QString& device, const Progress& progress) override
     {
+        // Outlives the Closer below: the reader threads have ended when it ends.
+        const TerminationSignals::Kept kept;
         {
             const std::lock_guard lock(m_mutex);
             m_cancelled = false;
@@ -143,6 +150,7 @@ public:
         // One frame, or three for a three-pass scanner.
         for (int frame = 0; frame < 3; ++frame) {
             status = sane_start(h);
+            TerminationSignals::reassert();
             if (status == SANE_STATUS_CANCELLED || cancelled())
                 return QImage();
             if (status != SANE_STATUS_GOOD)
@@ -168,8 +176,10 @@ public:
     {
         const std::lock_guard lock(m_mutex);
         m_cancelled = true;
-        if (m_handle)
+        if (m_handle) {
             sane_cancel(m_handle);
+            TerminationSignals::reassert();
+        }
     }
 
 private:
@@ -189,6 +199,7 @@ private:
         for (;;) {
             SANE_Int length = 0;
             const SANE_Status status = sane_read(h, buffer.data(), static_cast<SANE_Int>(buffer.size()), &length);
+            TerminationSignals::reassert();
             if (status == SANE_STATUS_EOF)
                 return data;
             if (status == SANE_STATUS_CANCELLED || cancelled())

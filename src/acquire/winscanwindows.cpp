@@ -1,16 +1,17 @@
 #include "acquire/winscanwindows.h"
 
+#include "acquire/scanfile.h"
 #include "acquire/scanner.h"
 #include "acquire/winscanacquire.h"
 #include "app/winimageviewer.h"
 #include "dialogs/previewfit.h"
+#include "platform/backgroundwork.h"
 #include "platform/formcontrols.h"
 #include "platform/logging.h"
 #include "platform/tempfolder.h"
 #include "platform/ui.h"
 
 #include <QFile>
-#include <QImageWriter>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -137,11 +138,19 @@ void winScanWindows::btnScan_Pressed()
 
 bool winScanWindows::keepScan(const QImage& scan)
 {
-    const QString path = scanFilePath();
-    QSaveFile file(path);
-    QImageWriter writer(&file, "bmp");
-    if (!file.open(QIODevice::WriteOnly) || !writer.write(scan) || !file.commit()) {
-        const QString why = writer.error() != QImageWriter::UnknownError ? writer.errorString() : file.errorString();
+    // Written on the worker: a page scanned at 1200 dpi takes most of a second.
+    const std::optional<QString> failure = BackgroundWork::run([&scan, path = scanFilePath()] {
+        QSaveFile file(path);
+        try {
+            if (file.open(QIODevice::WriteOnly) && ScanFile::writeBmp(file, scan) && file.commit())
+                return std::optional<QString>();
+        } catch (const std::bad_alloc&) {
+            return std::optional(QStringLiteral("Out of memory"));
+        }
+        return std::optional(file.errorString());
+    });
+    if (failure) {
+        const QString& why = *failure;
         qCWarning(lcAcquire).noquote() << "the scan could not be written:" << why;
         // The last good scan, if any, stays as it was.
         Ui::instance().message(QStringLiteral("Error saving file: ") + why, this);
@@ -154,7 +163,9 @@ void winScanWindows::SetPicture()
 {
     if (pic.isNull())
         return;
-    m_Picture = PreviewFit::fittedCopy(pic, Canvas1->size());
+    m_Picture = BackgroundWork::run([picture = pic, canvas = Canvas1->size()] {
+        return PreviewFit::fittedCopy(picture, canvas);
+    });
     Canvas1->update();
 }
 

@@ -10,6 +10,7 @@
 #include "app/winimageviewer.h"
 #include "canvas/customcanvas.h"
 #include "dialogs/previewfit.h"
+#include "platform/backgroundwork.h"
 #include "platform/errors.h"
 
 #include <QAction>
@@ -82,6 +83,31 @@ public:
 
 private:
     int m_scans = 0;
+};
+
+// A scanner whose scans are large enough to take a while to keep.
+class LargeScanner : public Scanner {
+public:
+    std::optional<QString> start() override { return std::nullopt; }
+    QList<ScanDevice> devices() override { return {{"fake:0", "Fake scanner"}}; }
+    QImage acquire(const QString&, const Progress&) override
+    {
+        return TestSupport::filled(4000, 3000, qRgb(0, 128, 0));
+    }
+    void cancel() override {}
+};
+
+// Counts a widget's paints made while a background work runs.
+class PaintsWhileBusy : public QObject {
+public:
+    explicit PaintsWhileBusy(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && BackgroundWork::busy())
+            ++paints;
+        return false;
+    }
+    int paints = 0;
 };
 
 bool allOf(const QImage& picture, QRgb color)
@@ -206,6 +232,11 @@ private slots:
                                               << "white";
         QTest::newRow("ppl-loss") << QStringList{"ppl-loss 7"} << QSize(150, 196) << "";
         QTest::newRow("hand scanner") << QStringList{"hand-scanner true"} << QSize(216, 334) << "";
+        // Too small for a BMP as Qt writes it: the image library would refuse the file.
+        const QStringList tiny = {"mode Color", "test-picture \"Color pattern\"", "resolution 30.0"};
+        QTest::newRow("1 x 1") << tiny + QStringList{"br_x 1.0", "br_y 1.0"} << QSize(1, 1) << "";
+        QTest::newRow("1 x 2") << tiny + QStringList{"br_x 1.0", "br_y 2.0"} << QSize(1, 2) << "";
+        QTest::newRow("2 x 1") << tiny + QStringList{"br_x 2.0", "br_y 1.0"} << QSize(2, 1) << "";
     }
     void backendVariants()
     {
@@ -230,6 +261,36 @@ private slots:
             QVERIFY(allOf(main->mypict, qRgb(0, 0, 0)));
         else if (look == "white")
             QVERIFY(allOf(main->mypict, qRgb(255, 255, 255)));
+    }
+
+    // The scan file and the preview are made on the worker: the scan window
+    // goes on painting meanwhile and the busy label shows.
+    void scanIsKeptWhileTheWindowPaints()
+    {
+        Scanner::setFactory([] { return std::make_unique<LargeScanner>(); });
+        int paints = 0;
+        bool busyLabel = false;
+        scanCommand([&](winScanWindows* w) {
+            const PaintsWhileBusy counter(w->Canvas1);
+            QTimer asker;
+            connect(&asker, &QTimer::timeout, w, [&, w] {
+                if (BackgroundWork::busy() && QApplication::activeModalWidget() == w) {
+                    busyLabel = main->lblWorking->isVisible();
+                    w->Canvas1->update();
+                }
+            });
+            asker.start(0);
+            QVERIFY(scanFirstDevice(w));
+            asker.stop();
+            paints = counter.paints;
+            QVERIFY(scanFileExists());
+            QCOMPARE(w->m_Picture.size(), QSize(440, 330));
+            w->btnOK->click();
+        });
+        QVERIFY(paints > 0);
+        QVERIFY(busyLabel);
+        QCOMPARE(main->mypict.size(), QSize(4000, 3000));
+        QVERIFY(allOf(main->mypict.copy(0, 0, 64, 64), qRgb(0, 128, 0)));
     }
 
     void jammedScannerSaysSo()
