@@ -32,7 +32,9 @@ void show(winImageViewer& w, const ImageCommand& c, const QImage& result, double
     }
     if (c.view == ImageCommand::View::KeepZoom)
         w.Canvas1->setZoomFactor(zoom);
-    if (c.recordSize)
+    // A picture of another size is recorded whatever the command asked:
+    // the size label and the next Resize must not offer the old one.
+    if (c.recordSize || result.size() != QSize(int(w.ImageWidth), int(w.ImageHeight)))
         w.recordPictureSize();
     if (c.view == ImageCommand::View::ActualSize)
         w.ZoomNudge(101);

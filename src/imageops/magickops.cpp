@@ -223,7 +223,6 @@ bool winImageViewer::_RotateFreeRotation_Action()
 
 bool winImageViewer::_ImageAddBorder_Action()
 {
-    // The border grows the picture but the recorded size stays the one from before.
     return magickCommand(
         *this,
         [this](Magick::Image& image) {

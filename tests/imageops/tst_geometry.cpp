@@ -294,7 +294,7 @@ private slots:
         QTest::newRow("none") << qint64(0) << qint64(0) << qint64(0) << qRgb(0, 0, 0);
     }
 
-    // The picture grows by the width on every side; the recorded size stays.
+    // The picture grows by the width on every side, and its new size is recorded.
     void borderIsDrawnInTheChosenColour()
     {
         QFETCH(qint64, width);
@@ -316,9 +316,9 @@ private slots:
         QVERIFY(TestSupport::ui().messages.isEmpty());
         const int b = int(width);
         QCOMPARE(w->mypict.size(), QSize(20 + 2 * b, 16 + 2 * b));
-        QCOMPARE(w->ImageWidth, qint64(20));
-        QCOMPARE(w->ImageHeight, qint64(16));
-        QCOMPARE(w->lblHeightWidth->text(), sizeLabel(20, 16));
+        QCOMPARE(w->ImageWidth, qint64(20 + 2 * b));
+        QCOMPARE(w->ImageHeight, qint64(16 + 2 * b));
+        QCOMPARE(w->lblHeightWidth->text(), sizeLabel(20 + 2 * b, 16 + 2 * b));
         QCOMPARE(rgba(w->mypict.pixel(b + 10, b + 8)), QList<int>({90, 90, 90, 255}));
         if (b > 0 && inner == 0 && outer == 0) {
             const QList<int> border = {qRed(colour), qGreen(colour), qBlue(colour), 255};
@@ -326,6 +326,33 @@ private slots:
             QCOMPARE(rgba(w->mypict.pixel(b - 1, b + 3)), border);
             QCOMPARE(rgba(w->mypict.pixel(b + 20, 16 + 2 * b - 1)), border);
         }
+    }
+
+    // After a border, Resize offers the new size, and OK without a change
+    // leaves the bordered picture as it is.
+    void resizeAfterABorderOffersTheNewSize()
+    {
+        const QImage picture = pattern(300, 200);
+        winImageViewer* w = windowWith(picture);
+        {
+            DialogScript dialogs(okWith([](winImageViewer& d) { d.BorderWidth = 5; }));
+            trigger(w, QStringLiteral("ImageAddBorder"));
+        }
+        const QImage bordered = w->mypict;
+        QCOMPARE(bordered.size(), QSize(310, 210));
+        qint64 offeredWidth = 0;
+        qint64 offeredHeight = 0;
+        {
+            DialogScript dialogs(okWith([&](winImageViewer& d) {
+                offeredWidth = d.ImageWidth;
+                offeredHeight = d.ImageHeight;
+            }));
+            trigger(w, QStringLiteral("ImageResize"));
+        }
+        QCOMPARE(offeredWidth, qint64(310));
+        QCOMPARE(offeredHeight, qint64(210));
+        QCOMPARE(w->mypict.size(), QSize(310, 210));
+        QVERIFY(samePixels(w->mypict, bordered));
     }
 
     void borderRefusesNegativeSizes_data()

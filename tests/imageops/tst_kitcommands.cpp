@@ -263,7 +263,11 @@ private slots:
             window.ModalResult = 1;
         });
         trigger(w, QStringLiteral("ImageMatrixFilter"));
-        QVERIFY(samePixels(w->UndoMypict, picture));
+        // A filter that gave no picture changed nothing: the undo copy is as before (none).
+        if (answer == 2)
+            QVERIFY(w->UndoMypict.isNull());
+        else
+            QVERIFY(samePixels(w->UndoMypict, picture));
         QCOMPARE(w->Canvas1->ZoomFactor(), 2.0);
         QVERIFY(TestSupport::ui().messages.isEmpty());
         if (answer == 0) {
