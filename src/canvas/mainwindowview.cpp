@@ -190,7 +190,13 @@ void winImageViewer::Canvas1_DropObject(const QMimeData* data)
             }
             const int w = dropped.width();
             const int h = dropped.height();
-            if (w < 1 || h < 1 || w > MagickSetup::kMaxSide || h > MagickSetup::kMaxSide)
+            // The limits of opening a file, told in its words.
+            const QString oversize = MagickSetup::oversizeMessage(w, h);
+            if (!oversize.isEmpty()) {
+                Ui::instance().message(oversize, this);
+                return;
+            }
+            if (w < 1 || h < 1)
                 throw PictureSizeError();
             QImage copy(w, h, QImage::Format_ARGB32);
             if (copy.isNull())

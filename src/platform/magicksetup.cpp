@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMutex>
 #include <QStringList>
 
@@ -140,6 +141,10 @@ void initialise(const char* argv0)
     g_libraryWidth = MagickLib::GetMagickResourceLimit(MagickLib::WidthResource);
     g_libraryHeight = MagickLib::GetMagickResourceLimit(MagickLib::HeightResource);
     applyLimits();
+    // Qt decodes dropped and pasted pictures itself; its default cap (128 MB)
+    // would refuse many within the program's own limits. A picture of the
+    // pixel budget at 16 bits a channel fits; the size checks do the rest.
+    QImageReader::setAllocationLimit(int((kPixelBudget * 8) >> 20));
     qCDebug(lcMagick) << "GraphicsMagick ready, temporary folder" << g_tempDir;
 }
 

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QBuffer>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
@@ -28,6 +29,21 @@ public:
 
 protected:
     QVariant retrieveData(const QString&, QMetaType) const override { return {}; }
+};
+
+// A drag from another program: the picture comes encoded and is decoded as
+// the platform decodes it.
+class EncodedPictureData : public QMimeData {
+public:
+    explicit EncodedPictureData(QByteArray png) : m_png(std::move(png)) {}
+    QStringList formats() const override { return {QStringLiteral("application/x-qt-image")}; }
+    bool hasFormat(const QString& type) const override { return type == QLatin1String("application/x-qt-image"); }
+
+protected:
+    QVariant retrieveData(const QString&, QMetaType) const override { return QImage::fromData(m_png, "PNG"); }
+
+private:
+    QByteArray m_png;
 };
 
 // While it lives, the image library may hold only this many bytes of pixels.
@@ -478,15 +494,55 @@ private slots:
         QCOMPARE(w->mypict.pixel(3, 4), qRgb(9, 8, 7));
     }
 
-    void droppedPictureTooWide()
+    void droppedPictureTooLarge_data()
     {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("too wide") << QSize(40000, 1)
+                                  << QStringLiteral("The picture is 40000 x 1 pixels; pictures larger than "
+                                                    "32767 pixels on a side cannot be opened.");
+        QTest::newRow("over the pixel budget")
+            << QSize(16385, 16385)
+            << QStringLiteral("The picture is 16385 x 16385 pixels (268.5 megapixels); pictures larger than "
+                              "268.4 megapixels cannot be opened.");
+    }
+
+    // Refused as opening refuses a file of that size; the document stays.
+    void droppedPictureTooLarge()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, message);
         const QImage before = w->mypict;
         const QString title = w->windowTitle();
-        dropPicture(filled(40000, 1));
-        QCOMPARE(TestSupport::ui().messages, QStringList{QStringLiteral("Point outside sheet drop")});
+        // One bit a pixel: the size without the memory of a full picture.
+        QImage dropped(size, QImage::Format_Mono);
+        QVERIFY(!dropped.isNull());
+        dropped.fill(1);
+        dropPicture(dropped);
+        QCOMPARE(TestSupport::ui().messages, QStringList{message});
         QCOMPARE(w->mypict, before);
         QCOMPARE(w->windowTitle(), title);
         QCOMPARE(w->ImageWidth, before.width());
+    }
+
+    // Picture data another program hands over encoded is decoded here: one
+    // far beyond Qt's default 128 MB cap, but within the program's limits,
+    // becomes the document.
+    void largeEncodedPictureDropped()
+    {
+        QImage picture(9000, 4000, QImage::Format_RGB32);
+        picture.fill(qRgb(10, 120, 230));
+        picture.setPixel(8999, 3999, qRgb(1, 2, 3));
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&buffer, "PNG", 0));
+        EncodedPictureData data(buffer.data());
+        drop(data);
+        QCOMPARE(TestSupport::ui().messages, QStringList());
+        QCOMPARE(w->mypict.size(), QSize(9000, 4000));
+        QCOMPARE(w->mypict.pixel(0, 0), qRgb(10, 120, 230));
+        QCOMPARE(w->mypict.pixel(8999, 3999), qRgb(1, 2, 3));
+        QCOMPARE(w->ImageWidth, qint64(9000));
     }
 
     void dropAnnouncingAPictureButGivingNone()
