@@ -28,6 +28,8 @@ inline constexpr const char* kChatPath = "/openai/v1/chat/completions";
 inline constexpr const char* kDefaultHost = "api.groq.com";
 // Replies past this size are cut off: no answer of the service comes near it.
 inline constexpr qint64 kMaxReplyBytes = 8 * 1024 * 1024;
+// A reply's status line and headers together: the service sends a few hundred bytes.
+inline constexpr qint64 kMaxHeaderBytes = 64 * 1024;
 
 // A double as the body writes it: plain decimals, at least one digit on each
 // side of the point, at most fifteen after it, rounded. 1 gives "1.0", 0.7

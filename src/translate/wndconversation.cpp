@@ -228,6 +228,9 @@ void wndConversation::btnRequest_Pressed()
         UserMessageTextField->setFocus();
         return;
     }
+    // One translation at a time: its answer or its failure comes within the time limit.
+    if (Groq->chatInFlight())
+        return;
     try {
         Groq->AddMessage(QStringLiteral("user"), UserMessageTextField->toPlainText().trimmed());
         Groq->SendChatCompletionRequest();

@@ -53,6 +53,13 @@ QByteArray completion(const QJsonValue& message, const QJsonValue& usage = QJson
         .toJson(QJsonDocument::Compact);
 }
 
+ChatServer::Reply rawSilent()
+{
+    ChatServer::Reply reply;
+    reply.mode = ChatServer::Reply::Silent;
+    return reply;
+}
+
 QJsonObject reply(const QString& text)
 {
     return QJsonObject{{"role", "assistant"}, {"content", text}};
@@ -414,9 +421,15 @@ private slots:
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("cause");
-        QTest::newRow("time-out") << int(ChatServer::Reply::Silent) << "The chat service did not answer in time.";
+        const QString late = QStringLiteral("The chat service did not answer within 0.4 seconds.");
+        QTest::newRow("time-out") << int(ChatServer::Reply::Silent) << late;
+        // A byte now and then does not hold the request past its time.
+        QTest::newRow("drip") << int(ChatServer::Reply::Drip) << late;
         QTest::newRow("endless body") << int(ChatServer::Reply::Endless)
                                       << "The chat service's reply was larger than 8 MiB and was cut off.";
+        QTest::newRow("endless headers") << int(ChatServer::Reply::EndlessHeaders) << GroqAPI::headersOversizeCause();
+        QTest::newRow("endless status line") << int(ChatServer::Reply::EndlessStatusLine)
+                                             << GroqAPI::headersOversizeCause();
         QTest::newRow("hang-up") << int(ChatServer::Reply::Hangup) << "The chat service gave no answer: ";
     }
     void requestsWithoutAnswer()
@@ -425,9 +438,10 @@ private slots:
         QFETCH(QString, cause);
         ChatServer server;
         server.chatFallback.mode = ChatServer::Reply::Mode(mode);
+        server.dripMs = 20; // the whole answer would take seconds
         setService(server.host());
         GroqAPI client;
-        client.transferTimeoutMs = 400;
+        client.exchangeTimeoutMs = 400;
         Recorder recorder;
         recorder.attach(client);
         client.AddMessage("user", "U1");
@@ -436,6 +450,49 @@ private slots:
         QCOMPARE(recorder.events, QStringList{"no answer"});
         QVERIFY2(recorder.causes.at(0).startsWith(cause), qPrintable(recorder.causes.at(0)));
         QCOMPARE(history(client), QStringList{"user=U1"});
+        QVERIFY(!client.chatInFlight());
+        QVERIFY(waitFor([&] { return server.openSockets() == 0; }));
+    }
+
+    void timeLimitIsWorded_data()
+    {
+        QTest::addColumn<int>("ms");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("program") << 60000 << "The chat service did not answer within 60 seconds.";
+        QTest::newRow("one") << 1000 << "The chat service did not answer within 1 second.";
+        QTest::newRow("fraction") << 1500 << "The chat service did not answer within 1.5 seconds.";
+    }
+    void timeLimitIsWorded()
+    {
+        QFETCH(int, ms);
+        QTEST(GroqAPI::timeLimitCause(ms), "text");
+        QCOMPARE(GroqAPI().exchangeTimeoutMs, 60000);
+    }
+
+    // A second chat request waits for the first one's end: it is refused, not stacked.
+    void oneChatRequestAtATime()
+    {
+        ChatServer server;
+        server.chatReplies = {rawSilent()};
+        setService(server.host());
+        LogCapture log;
+        GroqAPI client;
+        client.exchangeTimeoutMs = 400;
+        Recorder recorder;
+        recorder.attach(client);
+        client.AddMessage("user", "U1");
+        client.SendChatCompletionRequest();
+        QVERIFY(client.chatInFlight());
+        client.SendChatCompletionRequest();
+        QVERIFY(waitFor([&] { return !recorder.events.isEmpty(); }, 20000));
+        QCOMPARE(recorder.events, QStringList{"no answer"});
+        QCOMPARE(server.requests.size(), 1);
+        QCOMPARE(log.lines("zelvin.chat").filter("a chat request is still running").size(), 1);
+        // Once it has ended, the next one goes out.
+        client.SendChatCompletionRequest();
+        QVERIFY(waitFor([&] { return recorder.events.size() == 2; }));
+        QCOMPARE(recorder.events.at(1), QStringLiteral("response chat.completion"));
+        QCOMPARE(server.requests.size(), 2);
     }
 
     void closedPort()

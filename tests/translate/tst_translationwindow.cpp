@@ -200,10 +200,31 @@ private slots:
         QCOMPARE(w->UserMessageTextField->toPlainText(), QStringLiteral("Translate from French to English:   Bonjour\n\n"));
         QVERIFY(!w->UserMessageTextField->isVisible());
         QVERIFY(w->btnRequest->isEnabled());
-        // A second press before any reply sends the prompt again, with both copies.
+        // A second press while the first request runs sends nothing and adds nothing.
+        QTest::mouseClick(w->btnRequest, Qt::LeftButton);
+        QTest::qWait(200);
+        QCOMPARE(server->requestsTo(chatPath()).size(), 1);
+        QCOMPARE(w->Groq->messages().size(), 1);
+    }
+
+    // Presses while a request runs stack no boxes: one box when its time is up,
+    // then the button sends again.
+    void pressesWhileWaiting()
+    {
+        server->chatReplies = {rawReply(200, "", ChatServer::Reply::Silent)};
+        wndConversation* w = open();
+        w->Groq->exchangeTimeoutMs = 500;
         press(w);
+        for (int i = 0; i < 3; ++i)
+            QTest::mouseClick(w->btnRequest, Qt::LeftButton);
+        QVERIFY(waitFor([] { return !TestSupport::ui().messages.isEmpty(); }));
+        QTest::qWait(300);
+        QCOMPARE(TestSupport::ui().messages.size(), 1);
+        QVERIFY(TestSupport::ui().messages.at(0).startsWith(kFailed + GroqAPI::timeLimitCause(500)));
+        QCOMPARE(server->requestsTo(chatPath()).size(), 1);
+        press(w);
+        QVERIFY(waitFor([&] { return w->Groq->messages().size() == 3; }));
         QCOMPARE(sentMessages(1).size(), 2);
-        QCOMPARE(w->Groq->messages().size(), 2);
     }
 
     void noRequestAfterReply()
@@ -357,9 +378,15 @@ private slots:
         QTest::newRow("content a number")
             << rawReply(200, chatAnswerJson(QJsonObject{{"role", "assistant"}, {"content", 3}})) << unreadable;
         QTest::newRow("no answer") << rawReply(200, "", ChatServer::Reply::Silent)
-                                   << "The chat service did not answer in time.";
+                                   << "The chat service did not answer within 0.5 seconds.";
+        QTest::newRow("drip") << rawReply(200, good, ChatServer::Reply::Drip)
+                              << "The chat service did not answer within 0.5 seconds.";
         QTest::newRow("endless") << rawReply(200, "", ChatServer::Reply::Endless)
                                  << "The chat service's reply was larger than 8 MiB and was cut off.";
+        QTest::newRow("endless headers") << rawReply(200, "", ChatServer::Reply::EndlessHeaders)
+                                         << GroqAPI::headersOversizeCause();
+        QTest::newRow("endless status line") << rawReply(200, "", ChatServer::Reply::EndlessStatusLine)
+                                             << GroqAPI::headersOversizeCause();
     }
     // One box naming the cause; history and transcript stay; the button sends again.
     void failures()
@@ -368,7 +395,7 @@ private slots:
         QFETCH(QString, cause);
         server->chatReplies = {reply};
         wndConversation* w = open();
-        w->Groq->transferTimeoutMs = 500;
+        w->Groq->exchangeTimeoutMs = 500;
         press(w);
         QVERIFY(waitFor([] { return !TestSupport::ui().messages.isEmpty(); }, 20000));
         QTest::qWait(50);
