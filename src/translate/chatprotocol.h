@@ -78,6 +78,11 @@ QJsonArray array(const QJsonValue& value, const QString& what);
 QString string(const QJsonValue& value, const QString& what);
 qint64 integer(const QJsonValue& value, const QString& what);
 
+// A reply message whose "content" is missing, null, or a string of white space only.
+bool replyIsEmpty(const QJsonObject& message);
+// A chat completion whose first reply is empty as above; false for anything else.
+bool isEmptyChatReply(const QByteArray& content);
+
 // The "message" of an error answer's "error" object, or nothing when the body
 // holds no such text (not JSON, no "error" object, no string "message").
 std::optional<QString> errorMessage(const QByteArray& content);

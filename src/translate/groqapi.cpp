@@ -206,11 +206,12 @@ void GroqAPI::Event_ContentReceived(const QString& url, qint64 status, const QSt
             const QJsonObject reply =
                 object(member(choices.at(0), QStringLiteral("message")), QStringLiteral("message"));
             // Checked before it joins the history, which goes out with every
-            // later request: a role and a text (null counts as an empty one).
+            // later request: a role and a text. A reply with no text is no
+            // translation, and would go out again as an empty message.
             string(member(reply, QStringLiteral("role")), QStringLiteral("role"));
-            const QJsonValue text = member(reply, QStringLiteral("content"));
-            if (!text.isNull())
-                string(text, QStringLiteral("content"));
+            if (replyIsEmpty(reply))
+                throw JsonError(QStringLiteral("The reply has no text"));
+            string(member(reply, QStringLiteral("content")), QStringLiteral("content"));
             pMessages.append(reply);
             if (ResponseReceived)
                 ResponseReceived(this, QStringLiteral("chat.completion"), pMessages);
@@ -220,6 +221,9 @@ void GroqAPI::Event_ContentReceived(const QString& url, qint64 status, const QSt
             const QJsonArray data = array(member(answer, QStringLiteral("data")), QStringLiteral("data"));
             if (ResponseReceived)
                 ResponseReceived(this, QStringLiteral("available.models"), data);
+        } else {
+            // Not what was asked for: the owner hears of it like any unreadable answer.
+            throw JsonError(QStringLiteral("\"object\" is neither \"chat.completion\" nor \"list\": ") + kind);
         }
     } catch (const JsonError& e) {
         qCInfo(lcChat).noquote() << "JSON Parsing Error: " + e.message();

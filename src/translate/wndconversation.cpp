@@ -347,7 +347,8 @@ void wndConversation::Groq_ErrorReceived(GroqAPI*, const QString& url, qint64 st
     if (status == 200 && m_shownAnswer == Groq->answersHandled())
         return;
     if (status == 200) {
-        reportFailure(QStringLiteral("The chat service's reply could not be read."));
+        reportFailure(isEmptyChatReply(content.toUtf8()) ? QStringLiteral("The chat service's reply was empty.")
+                                                         : QStringLiteral("The chat service's reply could not be read."));
         return;
     }
     QString cause = QStringLiteral("The chat service answered with HTTP status ") + QString::number(status);

@@ -176,7 +176,9 @@ private slots:
         QTest::newRow("not json") << 200 << QByteArray("<html>hi</html>") << QStringList{"error 200"} << 0 << true;
         QTest::newRow("empty") << 200 << QByteArray() << QStringList{"error 200"} << 0 << true;
         QTest::newRow("truncated") << 200 << good.left(good.size() - 5) << QStringList{"error 200"} << 0 << true;
-        QTest::newRow("other object") << 200 << QByteArray(R"({"object":"thing"})") << QStringList{} << 0 << false;
+        // Not what was asked for: reported, not dropped in silence.
+        QTest::newRow("other object") << 200 << QByteArray(R"({"object":"thing"})") << QStringList{"error 200"} << 0
+                                      << true;
         QTest::newRow("top-level array") << 200 << QByteArray("[" + good + "]") << QStringList{"error 200"} << 0
                                          << true;
         QTest::newRow("object a number") << 200 << QByteArray(R"({"object":5})") << QStringList{"error 200"} << 0
@@ -187,8 +189,13 @@ private slots:
                                           << true;
         QTest::newRow("content a number") << 200 << completion(QJsonObject{{"role", "assistant"}, {"content", 5}})
                                           << QStringList{"error 200"} << 0 << true;
+        // A reply with no text joins no history: it is reported instead.
         QTest::newRow("content null") << 200 << completion(QJsonObject{{"role", "assistant"}, {"content", QJsonValue()}})
-                                      << QStringList{"response chat.completion"} << 1 << false;
+                                      << QStringList{"error 200"} << 0 << true;
+        QTest::newRow("content empty") << 200 << completion(reply("")) << QStringList{"error 200"} << 0 << true;
+        QTest::newRow("content blank") << 200 << completion(reply(" \n\t")) << QStringList{"error 200"} << 0 << true;
+        QTest::newRow("content missing") << 200 << completion(QJsonObject{{"role", "assistant"}})
+                                         << QStringList{"error 200"} << 0 << true;
         QTest::newRow("usage an array") << 200 << completion(reply("Hi"), QJsonArray{1})
                                         << QStringList{"response chat.completion", "error 200"} << 1 << true;
         QTest::newRow("tokens a text") << 200 << completion(reply("Hi"), QJsonObject{{"total_tokens", "9"}})
@@ -441,12 +448,14 @@ private slots:
         server.dripMs = 20; // the whole answer would take seconds
         setService(server.host());
         GroqAPI client;
-        client.exchangeTimeoutMs = 400;
+        // Short only where time is the bound: the others must meet theirs first.
+        const bool slow = mode == ChatServer::Reply::Silent || mode == ChatServer::Reply::Drip;
+        client.exchangeTimeoutMs = slow ? 400 : 30000;
         Recorder recorder;
         recorder.attach(client);
         client.AddMessage("user", "U1");
         client.SendChatCompletionRequest();
-        QVERIFY(waitFor([&] { return !recorder.events.isEmpty(); }, 20000));
+        QVERIFY(waitFor([&] { return !recorder.events.isEmpty(); }, 40000));
         QCOMPARE(recorder.events, QStringList{"no answer"});
         QVERIFY2(recorder.causes.at(0).startsWith(cause), qPrintable(recorder.causes.at(0)));
         QCOMPARE(history(client), QStringList{"user=U1"});

@@ -375,6 +375,14 @@ private slots:
             << rawReply(200, R"({"object":"chat.completion","choices":[{"message":["x"]}]})") << unreadable;
         QTest::newRow("choices empty") << rawReply(200, R"({"object":"chat.completion","choices":[]})")
                                        << unreadable;
+        QTest::newRow("other object") << rawReply(200, R"({"object":"chat.completion.chunk","choices":[]})")
+                                      << unreadable;
+        const QString empty = QStringLiteral("The chat service's reply was empty.");
+        QTest::newRow("content null") << rawReply(200, chatAnswerJson(QJsonObject{{"role", "assistant"},
+                                                                                  {"content", QJsonValue()}}))
+                                      << empty;
+        QTest::newRow("content empty") << rawReply(200, ChatServer::chatAnswer("")) << empty;
+        QTest::newRow("content blank") << rawReply(200, ChatServer::chatAnswer("\n  \n")) << empty;
         QTest::newRow("content a number")
             << rawReply(200, chatAnswerJson(QJsonObject{{"role", "assistant"}, {"content", 3}})) << unreadable;
         QTest::newRow("no answer") << rawReply(200, "", ChatServer::Reply::Silent)
@@ -395,9 +403,11 @@ private slots:
         QFETCH(QString, cause);
         server->chatReplies = {reply};
         wndConversation* w = open();
-        w->Groq->exchangeTimeoutMs = 500;
+        // Short only where time is the bound: the others must meet theirs first.
+        const bool slow = reply.mode == ChatServer::Reply::Silent || reply.mode == ChatServer::Reply::Drip;
+        w->Groq->exchangeTimeoutMs = slow ? 500 : 30000;
         press(w);
-        QVERIFY(waitFor([] { return !TestSupport::ui().messages.isEmpty(); }, 20000));
+        QVERIFY(waitFor([] { return !TestSupport::ui().messages.isEmpty(); }, 40000));
         QTest::qWait(50);
         QCOMPARE(TestSupport::ui().messages.size(), 1);
         const QString box = TestSupport::ui().messages.at(0);
