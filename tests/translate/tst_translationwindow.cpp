@@ -227,6 +227,39 @@ private slots:
         QCOMPARE(sentMessages(1).size(), 2);
     }
 
+    // Line breaks of every kind reach the service as the OCR text has them;
+    // only the ends are trimmed.
+    void promptSentAsRecognised_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("carriage returns") << QStringLiteral("one\rtwo\r\nthree\nfour");
+        QTest::newRow("unicode separators") << QStringLiteral("one\u2028two\u2029three");
+        QTest::newRow("all kinds") << QStringLiteral("a\rb\u2028c\u2029d\r\ne\n\nf\u000Bg\u0085h");
+    }
+    void promptSentAsRecognised()
+    {
+        QFETCH(QString, text);
+        server->chatFallback.mode = ChatServer::Reply::Silent;
+        wndConversation* w = open("French", text + "\r\n");
+        press(w);
+        const QString prompt = "Translate from French to English: " + text;
+        QCOMPARE(sentMessages(0).at(0).toObject().value("content").toString(), prompt);
+        QCOMPARE(w->Groq->messages().at(0).toObject().value("content").toString(), prompt);
+    }
+
+    // Text typed into the field, where it is shown, is what goes out.
+    void typedPromptIsSent()
+    {
+        server->chatFallback.mode = ChatServer::Reply::Silent;
+        wndConversation* w = open("French", "a\rb");
+        w->UserMessageTextField->setVisible(true);
+        QTest::keyClick(w->UserMessageTextField, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(w->UserMessageTextField, " typed");
+        press(w);
+        QCOMPARE(sentMessages(0).at(0).toObject().value("content").toString(),
+                 QStringLiteral("Translate from French to English: a\nb typed"));
+    }
+
     void noRequestAfterReply()
     {
         wndConversation* w = open();
