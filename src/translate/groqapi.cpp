@@ -243,6 +243,7 @@ void GroqAPI::abortAll()
     ErrorReceived = nullptr;
     ResponseReceived = nullptr;
     Error = nullptr;
+    m_chat = nullptr;
     const auto replies = m_network->findChildren<QNetworkReply*>();
     for (QNetworkReply* reply : replies) {
         reply->setProperty(kAbortedByUs, true);
