@@ -6,10 +6,15 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
+#include <QStyle>
+#include <algorithm>
+#include <climits>
 
 namespace {
 std::unique_ptr<Ui>& current()
@@ -42,6 +47,68 @@ int QtUi::titleWidth(const QString& title)
     return QFontMetrics(font).horizontalAdvance(title) + kTitleBarControls;
 }
 
+namespace {
+
+// A label wraps plain text only between words: a word wider than a line
+// makes the box as wide as the word. Such a word gets line breaks.
+QString breakLongWords(const QString& text, const QFontMetrics& metrics, int width)
+{
+    QString broken;
+    broken.reserve(text.size());
+    int wordWidth = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isSpace()) {
+            wordWidth = 0;
+            broken += c;
+            continue;
+        }
+        const bool pair = c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        const QString glyph = text.mid(i, pair ? 2 : 1);
+        const int advance = metrics.horizontalAdvance(glyph);
+        if (wordWidth > 0 && wordWidth + advance > width) {
+            broken += QLatin1Char('\n');
+            wordWidth = 0;
+        }
+        wordWidth += advance;
+        broken += glyph;
+        i += pair ? 1 : 0;
+    }
+    return broken;
+}
+
+} // namespace
+
+QString QtUi::fittingPart(const QString& whole, const QFontMetrics& metrics, int width, int height)
+{
+    const auto fits = [&](const QString& candidate) {
+        const QRect needed = metrics.boundingRect(QRect(0, 0, width, INT_MAX), Qt::TextWordWrap, candidate);
+        return needed.height() <= height;
+    };
+    const QString text = breakLongWords(whole, metrics, width);
+    if (fits(text))
+        return text;
+    const QString ellipsis = QStringLiteral("\u2026");
+    // The longest start that fits with the ellipsis after it; no glyph that
+    // shows is narrower than a pixel, which bounds the search.
+    const qsizetype lines = height / std::max(metrics.lineSpacing(), 1) + 1;
+    qsizetype low = 0;
+    qsizetype high = std::min<qsizetype>(text.size(), lines * std::max(width, 1));
+    while (low < high) {
+        const qsizetype middle = (low + high + 1) / 2;
+        if (fits(text.left(middle) + ellipsis))
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    if (low == 0 && !fits(ellipsis))
+        return QString();
+    // Not through a surrogate pair.
+    if (low > 0 && text.at(low - 1).isHighSurrogate())
+        --low;
+    return text.left(low) + ellipsis;
+}
+
 void QtUi::message(const QString& text, QWidget* parent)
 {
     QMessageBox box(parent ? parent : QApplication::activeWindow());
@@ -49,6 +116,20 @@ void QtUi::message(const QString& text, QWidget* parent)
     box.setWindowTitle(QCoreApplication::applicationName());
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
+    // A box taller than the screen hides its OK: it shows what fits, measured
+    // at the narrowest width the box wraps at, and keeps the whole text below.
+    const QScreen* screen = box.screen();
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")); label && screen) {
+        const QRect available = screen->availableGeometry();
+        const int margins = 2 * box.style()->pixelMetric(QStyle::PM_LayoutLeftMargin) + 20;
+        const int wrapWidth = std::min(available.width() / 2, 500) - margins;
+        const int height = std::max(available.height() - kMessageBoxChrome, label->fontMetrics().lineSpacing());
+        const QString shown = fittingPart(text, label->fontMetrics(), std::max(wrapWidth, 100), height);
+        if (shown != text) {
+            box.setText(shown);
+            box.setDetailedText(text);
+        }
+    }
     box.setIcon(QMessageBox::NoIcon);
     box.setStandardButtons(QMessageBox::Ok);
     // A short text makes a box narrower than its title, which the title bar

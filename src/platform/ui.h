@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+class QFontMetrics;
 class QPrinter;
 class QWidget;
 
@@ -19,7 +20,9 @@ public:
     // Replaces the service; returns the one that was installed before.
     static std::unique_ptr<Ui> install(std::unique_ptr<Ui> ui);
 
-    // A modal message box with an OK button. The text is always plain text.
+    // A modal message box with an OK button. The text is always plain text;
+    // a text taller than the screen shows its start, with the whole text
+    // under the box's details, where it can be read and copied.
     virtual void message(const QString& text, QWidget* parent = nullptr) = 0;
 
     // File dialogs: the chosen local path, or an empty string when cancelled.
@@ -51,6 +54,15 @@ public:
     static constexpr int kTitleBarControls = 160;
     // The width a window needs to show title whole in its title bar.
     static int titleWidth(const QString& title);
+    // Room a message box takes besides its text: title bar, margins, the
+    // button row and the opened details.
+    static constexpr int kMessageBoxChrome = 300;
+    // What of text fits width x height when wrapped at words: the text with
+    // line breaks put into words wider than a line, cut after the last
+    // character that fits and followed by an ellipsis when it is too tall.
+    // A text that needs neither comes back unchanged; "" when not even the
+    // ellipsis fits.
+    static QString fittingPart(const QString& text, const QFontMetrics& metrics, int width, int height);
 
     void message(const QString& text, QWidget* parent) override;
     QString openFileName(QWidget* parent, const QString& caption,

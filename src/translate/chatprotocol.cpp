@@ -158,6 +158,27 @@ qint64 integer(const QJsonValue& value, const QString& what)
     return first == a ? second : first;
 }
 
+bool replyIsEmpty(const QJsonObject& message)
+{
+    const QJsonValue text = message.value(QLatin1String("content"));
+    return text.isUndefined() || text.isNull() || (text.isString() && text.toString().trimmed().isEmpty());
+}
+
+bool isEmptyChatReply(const QByteArray& content)
+{
+    try {
+        const QJsonValue answer = parse(content);
+        if (string(member(answer, QStringLiteral("object")), QStringLiteral("object")) !=
+            QLatin1String("chat.completion"))
+            return false;
+        const QJsonArray choices = array(member(answer, QStringLiteral("choices")), QStringLiteral("choices"));
+        return !choices.isEmpty() &&
+               replyIsEmpty(object(member(choices.at(0), QStringLiteral("message")), QStringLiteral("message")));
+    } catch (const JsonError&) {
+        return false;
+    }
+}
+
 std::optional<QString> errorMessage(const QByteArray& content)
 {
     try {

@@ -28,6 +28,8 @@ inline constexpr const char* kChatPath = "/openai/v1/chat/completions";
 inline constexpr const char* kDefaultHost = "api.groq.com";
 // Replies past this size are cut off: no answer of the service comes near it.
 inline constexpr qint64 kMaxReplyBytes = 8 * 1024 * 1024;
+// A reply's status line and headers together: the service sends a few hundred bytes.
+inline constexpr qint64 kMaxHeaderBytes = 64 * 1024;
 
 // A double as the body writes it: plain decimals, at least one digit on each
 // side of the point, at most fifteen after it, rounded. 1 gives "1.0", 0.7
@@ -75,6 +77,11 @@ QJsonObject object(const QJsonValue& value, const QString& what);
 QJsonArray array(const QJsonValue& value, const QString& what);
 QString string(const QJsonValue& value, const QString& what);
 qint64 integer(const QJsonValue& value, const QString& what);
+
+// A reply message whose "content" is missing, null, or a string of white space only.
+bool replyIsEmpty(const QJsonObject& message);
+// A chat completion whose first reply is empty as above; false for anything else.
+bool isEmptyChatReply(const QByteArray& content);
 
 // The "message" of an error answer's "error" object, or nothing when the body
 // holds no such text (not JSON, no "error" object, no string "message").

@@ -1,9 +1,10 @@
 #include "translate/groqapi.h"
 
+#include "platform/cnumber.h"
+#include "translate/chathttps.h"
 #include "translate/chatlog.h"
 #include "translate/chatprotocol.h"
 
-#include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QSslError>
@@ -12,14 +13,15 @@ using namespace ChatProtocol;
 
 namespace {
 const char* const kAbortedByUs = "zelvinAborted";
-const char* const kOversize = "zelvinOversize";
 const char* const kSslErrors = "zelvinSslErrors";
 } // namespace
 
 GroqAPI::GroqAPI(QObject* parent)
     : QObject(parent)
-    , m_network(new QNetworkAccessManager(this))
+    , m_network(new ChatNetworkAccess(this))
 {
+    m_network->limits.bodyBytes = kMaxReplyBytes;
+    m_network->limits.headerBytes = kMaxHeaderBytes;
     // Read once: a setting changed later reaches the next window's client.
     m_hostSetting = qEnvironmentVariable("ZELVIN_CHAT_HOST");
     m_service = serviceUrl(m_hostSetting);
@@ -78,6 +80,10 @@ void GroqAPI::GetAvailableModels()
 
 void GroqAPI::SendChatCompletionRequest()
 {
+    if (chatInFlight()) {
+        qCWarning(lcChat).noquote() << "Nothing sent: a chat request is still running";
+        return;
+    }
     // Built first: a body that cannot be written sends nothing.
     const QByteArray body = ConstructRequestBody();
     send("POST", kChatPath, body);
@@ -112,7 +118,8 @@ void GroqAPI::send(const QByteArray& method, const char* path, const QByteArray&
     // A redirect would carry the key elsewhere: it is an answer like any other.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setSslConfiguration(QSslConfiguration::defaultConfiguration());
-    request.setTransferTimeout(transferTimeoutMs);
+    // Bounds the whole exchange, not a pause: a server that drips bytes ends too.
+    request.setTransferTimeout(exchangeTimeoutMs);
 
     QNetworkReply* reply = method == "GET" ? m_network->get(request) : m_network->post(request, body);
     connect(reply, &QNetworkReply::sslErrors, this, [reply](const QList<QSslError>& errors) {
@@ -122,19 +129,17 @@ void GroqAPI::send(const QByteArray& method, const char* path, const QByteArray&
             texts << e.errorString();
         reply->setProperty(kSslErrors, texts.join(QStringLiteral("; ")));
     });
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {
-        if ((received > kMaxReplyBytes || total > kMaxReplyBytes) && !reply->property(kOversize).toBool()) {
-            reply->setProperty(kOversize, true);
-            reply->abort();
-        }
-    });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { replyFinished(reply); });
+    if (method == "POST")
+        m_chat = reply;
     qCDebug(lcChat).noquote() << method << url.toString() << "sent";
 }
 
 void GroqAPI::replyFinished(QNetworkReply* reply)
 {
     reply->deleteLater();
+    if (reply == m_chat)
+        m_chat = nullptr; // ended before its events: their handlers may send again
     if (reply->property(kAbortedByUs).toBool())
         return;
     const QString url = reply->request().url().toString();
@@ -145,8 +150,14 @@ void GroqAPI::replyFinished(QNetworkReply* reply)
     const bool connectionFailed = code > QNetworkReply::NoError && code < QNetworkReply::ProxyConnectionRefusedError;
     if (!status.isValid() || connectionFailed) {
         QString cause;
-        if (reply->property(kOversize).toBool())
+        const auto* bounded = qobject_cast<ChatHttpsReply*>(reply);
+        const ChatHttpsReply::Bound bound = bounded ? bounded->boundReached() : ChatHttpsReply::Bound::None;
+        if (bound == ChatHttpsReply::Bound::Body)
             cause = oversizeCause();
+        else if (bound == ChatHttpsReply::Bound::Headers)
+            cause = headersOversizeCause();
+        else if (bound == ChatHttpsReply::Bound::Time)
+            cause = timeLimitCause(exchangeTimeoutMs);
         else if (code == QNetworkReply::SslHandshakeFailedError && reply->property(kSslErrors).isValid())
             cause = noAnswerCause(code, reply->property(kSslErrors).toString());
         else
@@ -195,11 +206,12 @@ void GroqAPI::Event_ContentReceived(const QString& url, qint64 status, const QSt
             const QJsonObject reply =
                 object(member(choices.at(0), QStringLiteral("message")), QStringLiteral("message"));
             // Checked before it joins the history, which goes out with every
-            // later request: a role and a text (null counts as an empty one).
+            // later request: a role and a text. A reply with no text is no
+            // translation, and would go out again as an empty message.
             string(member(reply, QStringLiteral("role")), QStringLiteral("role"));
-            const QJsonValue text = member(reply, QStringLiteral("content"));
-            if (!text.isNull())
-                string(text, QStringLiteral("content"));
+            if (replyIsEmpty(reply))
+                throw JsonError(QStringLiteral("The reply has no text"));
+            string(member(reply, QStringLiteral("content")), QStringLiteral("content"));
             pMessages.append(reply);
             if (ResponseReceived)
                 ResponseReceived(this, QStringLiteral("chat.completion"), pMessages);
@@ -209,6 +221,9 @@ void GroqAPI::Event_ContentReceived(const QString& url, qint64 status, const QSt
             const QJsonArray data = array(member(answer, QStringLiteral("data")), QStringLiteral("data"));
             if (ResponseReceived)
                 ResponseReceived(this, QStringLiteral("available.models"), data);
+        } else {
+            // Not what was asked for: the owner hears of it like any unreadable answer.
+            throw JsonError(QStringLiteral("\"object\" is neither \"chat.completion\" nor \"list\": ") + kind);
         }
     } catch (const JsonError& e) {
         qCInfo(lcChat).noquote() << "JSON Parsing Error: " + e.message();
@@ -228,6 +243,7 @@ void GroqAPI::abortAll()
     ErrorReceived = nullptr;
     ResponseReceived = nullptr;
     Error = nullptr;
+    m_chat = nullptr;
     const auto replies = m_network->findChildren<QNetworkReply*>();
     for (QNetworkReply* reply : replies) {
         reply->setProperty(kAbortedByUs, true);
@@ -257,6 +273,18 @@ QString GroqAPI::noAnswerCause(QNetworkReply::NetworkError code, const QString& 
 QString GroqAPI::oversizeCause()
 {
     return QStringLiteral("The chat service's reply was larger than 8 MiB and was cut off.");
+}
+
+QString GroqAPI::headersOversizeCause()
+{
+    return QStringLiteral("The chat service's reply headers were larger than 64 KiB and were cut off.");
+}
+
+QString GroqAPI::timeLimitCause(int timeoutMs)
+{
+    const double seconds = timeoutMs / 1000.0;
+    return QStringLiteral("The chat service did not answer within ") + cnum::text(seconds) +
+           (seconds == 1 ? QStringLiteral(" second.") : QStringLiteral(" seconds."));
 }
 
 QString GroqAPI::unusableHostCause()

@@ -3,12 +3,13 @@
 #include <QJsonValue>
 #include <QNetworkReply>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <functional>
 #include <optional>
 
-class QNetworkAccessManager;
+class ChatNetworkAccess;
 
 // The chat-service client: keeps the conversation history, asks the service
 // for its models and for chat completions over HTTPS, and reports each answer
@@ -17,7 +18,9 @@ class QNetworkAccessManager;
 // The service's host comes from ZELVIN_CHAT_HOST (host[:port], default
 // api.groq.com) and the key from ZELVIN_CHAT_API_KEY, both read when the
 // client is built. Certificates are always checked, redirects are never
-// followed, and the key goes nowhere but the Authorization header.
+// followed, and the key goes nowhere but the Authorization header. A reply's
+// headers, its body and the time of the whole exchange are bounded, and one
+// chat request runs at a time.
 class GroqAPI : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +43,7 @@ public:
     // a role other than "user", "assistant", "system", or blank content.
     virtual void AddMessage(const QString& role, const QString& content);
     virtual void GetAvailableModels();
+    // Refused with a log line only while a chat request is running.
     virtual void SendChatCompletionRequest();
     // Every answer with an HTTP status arrives here.
     virtual void Event_ContentReceived(const QString& url, qint64 status, const QString& content);
@@ -65,12 +69,17 @@ public:
     // The chat request's URL, or the bare path when the host setting is unusable.
     QString chatUrl() const;
 
-    // The time a request may take without progress; tests shorten it.
-    int transferTimeoutMs = 60000;
+    // True from a chat request's start until its answer, or its failure, is reported.
+    bool chatInFlight() const { return !m_chat.isNull(); }
+
+    // The time from sending a request to the last byte of its answer; tests shorten it.
+    int exchangeTimeoutMs = 60000;
 
     // What the user is told about a request that brought no answer.
     static QString noAnswerCause(QNetworkReply::NetworkError code, const QString& detail);
     static QString oversizeCause();
+    static QString headersOversizeCause();
+    static QString timeLimitCause(int timeoutMs);
     static QString unusableHostCause();
     static QString unusableKeyCause();
 
@@ -84,7 +93,8 @@ private:
     void raiseError(const QString& url, const QString& cause);
 
     QJsonArray pMessages;
-    QNetworkAccessManager* m_network = nullptr;
+    ChatNetworkAccess* m_network = nullptr;
+    QPointer<QNetworkReply> m_chat; // the chat request running, if any
     QString m_hostSetting;
     std::optional<QUrl> m_service;
     qint64 m_answers = 0;

@@ -126,8 +126,9 @@ void wndConversation::CreateControls()
     };
     Groq->Error = [this](GroqAPI* sender, const QString& url, const QString& cause) { Groq_Error(sender, url, cause); };
 
-    UserMessageTextField = new QPlainTextEdit(kPlaceholder, form);
+    UserMessageTextField = new QPlainTextEdit(form);
     UserMessageTextField->setObjectName(QStringLiteral("UserMessageTextField"));
+    setPrompt(kPlaceholder);
     UserMessageTextField->setGeometry(28, 587, 467, 71);
     QPalette inputPalette = UserMessageTextField->palette();
     inputPalette.setColor(QPalette::Base, QColor(255, 255, 128));
@@ -216,20 +217,34 @@ void wndConversation::Event_Opening()
 {
     Groq->GetAvailableModels();
     ZelvinOCR* app = App();
-    UserMessageTextField->setPlainText(QStringLiteral("Translate from ") + app->LanguageChosen +
-                                       QStringLiteral(" to English: ") + app->RecognisedString);
+    setPrompt(QStringLiteral("Translate from ") + app->LanguageChosen + QStringLiteral(" to English: ") +
+              app->RecognisedString);
     ResponsesTextArea->clear();
     setWindowTitle(QStringLiteral("Zelvin OCR - Translation of ") + app->LanguageChosen + QStringLiteral(" to English"));
 }
 
+void wndConversation::setPrompt(const QString& text)
+{
+    m_prompt = text;
+    UserMessageTextField->setPlainText(text); // leaves the field unmodified
+}
+
+QString wndConversation::promptText() const
+{
+    return UserMessageTextField->document()->isModified() ? UserMessageTextField->toPlainText() : m_prompt;
+}
+
 void wndConversation::btnRequest_Pressed()
 {
-    if (UserMessageTextField->toPlainText().isEmpty()) {
+    if (promptText().isEmpty()) {
         UserMessageTextField->setFocus();
         return;
     }
+    // One translation at a time: its answer or its failure comes within the time limit.
+    if (Groq->chatInFlight())
+        return;
     try {
-        Groq->AddMessage(QStringLiteral("user"), UserMessageTextField->toPlainText().trimmed());
+        Groq->AddMessage(QStringLiteral("user"), promptText().trimmed());
         Groq->SendChatCompletionRequest();
         UserMessageTextField->setVisible(false);
     } catch (const NilObjectError& e) {
@@ -239,8 +254,8 @@ void wndConversation::btnRequest_Pressed()
 
 bool wndConversation::UserMessageTextField_MouseDown(int, int)
 {
-    if (UserMessageTextField->toPlainText().compare(kPlaceholder, Qt::CaseInsensitive) == 0)
-        UserMessageTextField->clear();
+    if (promptText().compare(kPlaceholder, Qt::CaseInsensitive) == 0)
+        setPrompt(QString());
     return false;
 }
 
@@ -283,7 +298,7 @@ void wndConversation::rebuildTranscript(const QJsonArray& history)
         cursor.insertText(message.lineEnds, plain);
     }
     m_shownAnswer = Groq->answersHandled();
-    UserMessageTextField->clear();
+    setPrompt(QString());
     UserMessageTextField->setFocus();
 }
 
@@ -344,7 +359,8 @@ void wndConversation::Groq_ErrorReceived(GroqAPI*, const QString& url, qint64 st
     if (status == 200 && m_shownAnswer == Groq->answersHandled())
         return;
     if (status == 200) {
-        reportFailure(QStringLiteral("The chat service's reply could not be read."));
+        reportFailure(isEmptyChatReply(content.toUtf8()) ? QStringLiteral("The chat service's reply was empty.")
+                                                         : QStringLiteral("The chat service's reply could not be read."));
         return;
     }
     QString cause = QStringLiteral("The chat service answered with HTTP status ") + QString::number(status);

@@ -94,8 +94,14 @@ private:
     void fillModels(const QJsonArray& models);
     // The one box for a translation request whose reply is not shown.
     void reportFailure(const QString& cause);
+    // The input field keeps only a look of the prompt: a text edit turns CR,
+    // U+2028 and U+2029 into line feeds. The prompt itself is kept here and
+    // sent as it was built, unless someone has typed into the field.
+    void setPrompt(const QString& text);
+    QString promptText() const;
 
     QMenuBar* m_menuBar = nullptr;
     winImageViewerMenuBar::Handlers m_menuHandlers;
+    QString m_prompt;
     qint64 m_shownAnswer = -1; // the client's answer whose reply the transcript shows
 };

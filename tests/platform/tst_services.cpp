@@ -9,8 +9,10 @@
 #include "platform/sharedinstance.h"
 
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <cmath>
@@ -287,6 +289,74 @@ private slots:
         // The title in a bold face, a window icon and three buttons of 32 pixels.
         const int needed = QFontMetrics(titleFont).horizontalAdvance(title) + 4 * 32;
         QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
+    }
+
+    // A message taller than the screen shows what fits, its OK on the
+    // screen, and the whole text under its details, also once they are open.
+    void longMessageFitsTheScreen_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("cut");
+        QString words;
+        while (words.size() < 48 * 1024)
+            words += QStringLiteral("Rate limit reached for model in organization, please retry. ");
+        QString lines;
+        for (int i = 0; lines.size() < 48 * 1024; ++i)
+            lines += QStringLiteral("line %1\n").arg(i);
+        QTest::newRow("48 KB of words") << words << true;
+        QTest::newRow("48 KB without a blank") << QString(48 * 1024, u'x') << true;
+        QTest::newRow("thousands of short lines") << lines << true;
+        QTest::newRow("a few lines") << QStringLiteral("one\ntwo\nthree") << false;
+    }
+    void longMessageFitsTheScreen()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, cut);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QString shown;
+        QString details;
+        QList<QRect> boxes;
+        QList<QRect> okButtons;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            shown = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+            details = box->detailedText();
+            QAbstractButton* ok = box->button(QMessageBox::Ok);
+            const auto record = [&] {
+                boxes << box->frameGeometry();
+                okButtons << QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+            };
+            record();
+            for (QAbstractButton* button : box->buttons()) {
+                if (box->buttonRole(button) == QMessageBox::ActionRole) {
+                    button->click(); // "Show Details..."
+                    QCoreApplication::processEvents();
+                    record();
+                }
+            }
+            ok->click();
+        });
+        QtUi().message(text, nullptr);
+
+        QVERIFY(!boxes.isEmpty());
+        for (qsizetype i = 0; i < boxes.size(); ++i) {
+            const QRect box = boxes.at(i);
+            QVERIFY2(screen.contains(box),
+                     qPrintable(QStringLiteral("%1x%2 at %3,%4").arg(box.width()).arg(box.height()).arg(box.x()).arg(box.y())));
+            QVERIFY(screen.contains(okButtons.at(i)));
+        }
+        if (!cut) {
+            QCOMPARE(shown, text);
+            QVERIFY(details.isEmpty());
+            return;
+        }
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(details, text);
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QVERIFY(shown.size() > 100);
+        // The start of the text, with line breaks put into words too wide for a line.
+        QVERIFY(QString(text).remove(u'\n').startsWith(shown.chopped(1).remove(u'\n')));
     }
 
     void diagnosticsAreWarningsAndAboveByDefault_data()

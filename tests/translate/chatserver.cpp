@@ -12,6 +12,7 @@
 #include <QSslKey>
 #include <QSslSocket>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -36,7 +37,6 @@ QByteArray reason(int status)
     }
 }
 
-constexpr qint64 kEndlessCap = 12 * 1024 * 1024; // bounded: the client must stop first
 constexpr qint64 kChunk = 64 * 1024;
 
 } // namespace
@@ -192,25 +192,55 @@ void ChatServer::respond(QSslSocket* socket, const Reply& reply)
     head += "Connection: close\r\n";
     if (reply.mode == Reply::Endless) {
         // No length: the body runs on until the client gives up (or the cap).
-        socket->write(head + "\r\n");
-        auto sent = std::make_shared<qint64>(0);
-        const QByteArray chunk(kChunk, 'x');
-        auto more = [socket, sent, chunk] {
-            while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * kChunk &&
-                   *sent < kEndlessCap) {
-                socket->write(chunk);
-                *sent += chunk.size();
-            }
-            if (*sent >= kEndlessCap)
-                socket->disconnectFromHost();
-        };
-        connect(socket, &QSslSocket::encryptedBytesWritten, socket, more);
-        more();
+        writeEndlessly(socket, head + "\r\n", QByteArray(kChunk, 'x'));
+        return;
+    }
+    if (reply.mode == Reply::EndlessHeaders) {
+        QByteArray lines;
+        while (lines.size() < kChunk)
+            lines += "X-Padding: " + QByteArray(100, 'p') + "\r\n";
+        writeEndlessly(socket, head, lines);
+        return;
+    }
+    if (reply.mode == Reply::EndlessStatusLine) {
+        writeEndlessly(socket, "HTTP/1.1 200 OK", QByteArray(kChunk, 'k'));
         return;
     }
     head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
+    if (reply.mode == Reply::Drip) {
+        socket->write(head);
+        auto rest = std::make_shared<QByteArray>(reply.body);
+        auto* timer = new QTimer(socket);
+        connect(timer, &QTimer::timeout, socket, [this, socket, rest, timer] {
+            if (rest->isEmpty() || socket->state() != QAbstractSocket::ConnectedState) {
+                timer->stop();
+                return;
+            }
+            socket->write(rest->left(1));
+            rest->remove(0, 1);
+            ++bytesSent;
+        });
+        timer->start(dripMs);
+        return;
+    }
     socket->write(head + reply.body);
     socket->disconnectFromHost();
+}
+
+void ChatServer::writeEndlessly(QSslSocket* socket, const QByteArray& first, const QByteArray& piece)
+{
+    socket->write(first);
+    auto more = [this, socket, piece] {
+        while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * kChunk &&
+               bytesSent < endlessCap) {
+            socket->write(piece);
+            bytesSent += piece.size();
+        }
+        if (bytesSent >= endlessCap)
+            socket->disconnectFromHost();
+    };
+    connect(socket, &QSslSocket::encryptedBytesWritten, socket, more);
+    more();
 }
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs)

@@ -20,7 +20,10 @@ public:
         QByteArray body;
     };
     struct Reply {
-        enum Mode { Answer, Silent, Endless, Hangup };
+        // Endless: a body with no length that runs on; EndlessHeaders: header
+        // lines that run on; EndlessStatusLine: a status line with no end;
+        // Drip: the headers, then the body one byte every dripMs.
+        enum Mode { Answer, Silent, Endless, Hangup, EndlessHeaders, EndlessStatusLine, Drip };
         int status = 200;
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers;
@@ -38,6 +41,10 @@ public:
     Reply modelsReply;
     QList<Reply> chatReplies; // taken in order; when empty, chatFallback answers
     Reply chatFallback;
+    // Where the endless modes stop on their own: past every bound of the client.
+    qint64 endlessCap = 12 * 1024 * 1024;
+    int dripMs = 50;
+    qint64 bytesSent = 0; // by the endless and drip modes
 
     QList<Request> requests;
     int handshakes = 0;      // TLS handshakes started, refused ones included
@@ -56,6 +63,8 @@ public:
 private:
     void serve(QSslSocket* socket);
     void respond(QSslSocket* socket, const Reply& reply);
+    // Writes piece after piece while the client takes them, up to endlessCap.
+    void writeEndlessly(QSslSocket* socket, const QByteArray& first, const QByteArray& piece);
 
     QSslServer m_server;
     QList<QSslSocket*> m_sockets;

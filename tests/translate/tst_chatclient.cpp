@@ -53,6 +53,13 @@ QByteArray completion(const QJsonValue& message, const QJsonValue& usage = QJson
         .toJson(QJsonDocument::Compact);
 }
 
+ChatServer::Reply rawSilent()
+{
+    ChatServer::Reply reply;
+    reply.mode = ChatServer::Reply::Silent;
+    return reply;
+}
+
 QJsonObject reply(const QString& text)
 {
     return QJsonObject{{"role", "assistant"}, {"content", text}};
@@ -169,7 +176,9 @@ private slots:
         QTest::newRow("not json") << 200 << QByteArray("<html>hi</html>") << QStringList{"error 200"} << 0 << true;
         QTest::newRow("empty") << 200 << QByteArray() << QStringList{"error 200"} << 0 << true;
         QTest::newRow("truncated") << 200 << good.left(good.size() - 5) << QStringList{"error 200"} << 0 << true;
-        QTest::newRow("other object") << 200 << QByteArray(R"({"object":"thing"})") << QStringList{} << 0 << false;
+        // Not what was asked for: reported, not dropped in silence.
+        QTest::newRow("other object") << 200 << QByteArray(R"({"object":"thing"})") << QStringList{"error 200"} << 0
+                                      << true;
         QTest::newRow("top-level array") << 200 << QByteArray("[" + good + "]") << QStringList{"error 200"} << 0
                                          << true;
         QTest::newRow("object a number") << 200 << QByteArray(R"({"object":5})") << QStringList{"error 200"} << 0
@@ -180,8 +189,13 @@ private slots:
                                           << true;
         QTest::newRow("content a number") << 200 << completion(QJsonObject{{"role", "assistant"}, {"content", 5}})
                                           << QStringList{"error 200"} << 0 << true;
+        // A reply with no text joins no history: it is reported instead.
         QTest::newRow("content null") << 200 << completion(QJsonObject{{"role", "assistant"}, {"content", QJsonValue()}})
-                                      << QStringList{"response chat.completion"} << 1 << false;
+                                      << QStringList{"error 200"} << 0 << true;
+        QTest::newRow("content empty") << 200 << completion(reply("")) << QStringList{"error 200"} << 0 << true;
+        QTest::newRow("content blank") << 200 << completion(reply(" \n\t")) << QStringList{"error 200"} << 0 << true;
+        QTest::newRow("content missing") << 200 << completion(QJsonObject{{"role", "assistant"}})
+                                         << QStringList{"error 200"} << 0 << true;
         QTest::newRow("usage an array") << 200 << completion(reply("Hi"), QJsonArray{1})
                                         << QStringList{"response chat.completion", "error 200"} << 1 << true;
         QTest::newRow("tokens a text") << 200 << completion(reply("Hi"), QJsonObject{{"total_tokens", "9"}})
@@ -414,9 +428,15 @@ private slots:
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("cause");
-        QTest::newRow("time-out") << int(ChatServer::Reply::Silent) << "The chat service did not answer in time.";
+        const QString late = QStringLiteral("The chat service did not answer within 0.4 seconds.");
+        QTest::newRow("time-out") << int(ChatServer::Reply::Silent) << late;
+        // A byte now and then does not hold the request past its time.
+        QTest::newRow("drip") << int(ChatServer::Reply::Drip) << late;
         QTest::newRow("endless body") << int(ChatServer::Reply::Endless)
                                       << "The chat service's reply was larger than 8 MiB and was cut off.";
+        QTest::newRow("endless headers") << int(ChatServer::Reply::EndlessHeaders) << GroqAPI::headersOversizeCause();
+        QTest::newRow("endless status line") << int(ChatServer::Reply::EndlessStatusLine)
+                                             << GroqAPI::headersOversizeCause();
         QTest::newRow("hang-up") << int(ChatServer::Reply::Hangup) << "The chat service gave no answer: ";
     }
     void requestsWithoutAnswer()
@@ -425,17 +445,63 @@ private slots:
         QFETCH(QString, cause);
         ChatServer server;
         server.chatFallback.mode = ChatServer::Reply::Mode(mode);
+        server.dripMs = 20; // the whole answer would take seconds
         setService(server.host());
         GroqAPI client;
-        client.transferTimeoutMs = 400;
+        // Short only where time is the bound: the others must meet theirs first.
+        const bool slow = mode == ChatServer::Reply::Silent || mode == ChatServer::Reply::Drip;
+        client.exchangeTimeoutMs = slow ? 400 : 30000;
         Recorder recorder;
         recorder.attach(client);
         client.AddMessage("user", "U1");
         client.SendChatCompletionRequest();
-        QVERIFY(waitFor([&] { return !recorder.events.isEmpty(); }, 20000));
+        QVERIFY(waitFor([&] { return !recorder.events.isEmpty(); }, 40000));
         QCOMPARE(recorder.events, QStringList{"no answer"});
         QVERIFY2(recorder.causes.at(0).startsWith(cause), qPrintable(recorder.causes.at(0)));
         QCOMPARE(history(client), QStringList{"user=U1"});
+        QVERIFY(!client.chatInFlight());
+        QVERIFY(waitFor([&] { return server.openSockets() == 0; }));
+    }
+
+    void timeLimitIsWorded_data()
+    {
+        QTest::addColumn<int>("ms");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("program") << 60000 << "The chat service did not answer within 60 seconds.";
+        QTest::newRow("one") << 1000 << "The chat service did not answer within 1 second.";
+        QTest::newRow("fraction") << 1500 << "The chat service did not answer within 1.5 seconds.";
+    }
+    void timeLimitIsWorded()
+    {
+        QFETCH(int, ms);
+        QTEST(GroqAPI::timeLimitCause(ms), "text");
+        QCOMPARE(GroqAPI().exchangeTimeoutMs, 60000);
+    }
+
+    // A second chat request waits for the first one's end: it is refused, not stacked.
+    void oneChatRequestAtATime()
+    {
+        ChatServer server;
+        server.chatReplies = {rawSilent()};
+        setService(server.host());
+        LogCapture log;
+        GroqAPI client;
+        client.exchangeTimeoutMs = 400;
+        Recorder recorder;
+        recorder.attach(client);
+        client.AddMessage("user", "U1");
+        client.SendChatCompletionRequest();
+        QVERIFY(client.chatInFlight());
+        client.SendChatCompletionRequest();
+        QVERIFY(waitFor([&] { return !recorder.events.isEmpty(); }, 20000));
+        QCOMPARE(recorder.events, QStringList{"no answer"});
+        QCOMPARE(server.requests.size(), 1);
+        QCOMPARE(log.lines("zelvin.chat").filter("a chat request is still running").size(), 1);
+        // Once it has ended, the next one goes out.
+        client.SendChatCompletionRequest();
+        QVERIFY(waitFor([&] { return recorder.events.size() == 2; }));
+        QCOMPARE(recorder.events.at(1), QStringLiteral("response chat.completion"));
+        QCOMPARE(server.requests.size(), 2);
     }
 
     void closedPort()

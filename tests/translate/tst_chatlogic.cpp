@@ -1,4 +1,5 @@
 #include "translate/chatprotocol.h"
+#include "translate/httpresponse.h"
 #include "translate/transcriptlogic.h"
 
 #include <QJsonDocument>
@@ -10,6 +11,32 @@ using namespace ChatProtocol;
 using TranscriptLogic::Run;
 
 Q_DECLARE_METATYPE(QList<TranscriptLogic::Run>)
+Q_DECLARE_METATYPE(HttpResponse::State)
+Q_DECLARE_METATYPE(HttpResponse::Fault)
+
+namespace {
+
+// Small bounds so that a case shows where each one stops.
+HttpResponse::Limits smallLimits()
+{
+    HttpResponse::Limits limits;
+    limits.headerBytes = 200;
+    limits.bodyBytes = 50;
+    return limits;
+}
+
+// Feeds the bytes in pieces of the given size, then ends the connection when asked.
+HttpResponse readResponse(const QByteArray& bytes, qsizetype piece, bool closed)
+{
+    HttpResponse response(smallLimits());
+    for (qsizetype at = 0; at < bytes.size() && response.state() == HttpResponse::State::Reading; at += piece)
+        response.feed(bytes.mid(at, piece));
+    if (closed)
+        response.end();
+    return response;
+}
+
+} // namespace
 
 class ChatLogicTest : public QObject {
     Q_OBJECT
@@ -233,6 +260,96 @@ private slots:
             QVERIFY(!parsed);
         else
             QCOMPARE(parsed, std::optional<double>(size));
+    }
+
+    void httpResponse_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<HttpResponse::State>("state");
+        QTest::addColumn<HttpResponse::Fault>("fault");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        using S = HttpResponse::State;
+        using F = HttpResponse::Fault;
+        const QByteArray ok = "HTTP/1.1 200 OK\r\n";
+        QTest::newRow("length") << ok + "Content-Length: 5\r\n\r\nhello and more" << false << S::Done << F::None
+                                << 200 << QByteArray("hello");
+        QTest::newRow("bare line feeds") << QByteArray("HTTP/1.0 401 No\ncontent-length: 2\n\nab") << false << S::Done
+                                         << F::None << 401 << QByteArray("ab");
+        QTest::newRow("chunked") << ok + "Transfer-Encoding: chunked\r\n\r\n5;x=1\r\nhello\r\nA\r\n 012345678\r\n"
+                                         "0\r\nX-Trailer: t\r\n\r\n"
+                                 << false << S::Done << F::None << 200 << QByteArray("hello 012345678");
+        QTest::newRow("interim answer skipped") << "HTTP/1.1 100 Continue\r\n\r\n" + ok + "Content-Length: 1\r\n\r\nx"
+                                                << false << S::Done << F::None << 200 << QByteArray("x");
+        QTest::newRow("read to the close") << ok + "\r\nall of it" << true << S::Done << F::None << 200
+                                           << QByteArray("all of it");
+        QTest::newRow("not yet closed") << ok + "\r\nall of it" << false << S::Reading << F::None << 200
+                                        << QByteArray("all of it");
+        QTest::newRow("204 has no body") << QByteArray("HTTP/1.1 204 No Content\r\n\r\n") << false << S::Done
+                                         << F::None << 204 << QByteArray();
+        // Bounds: the header block, the announced or received body.
+        QByteArray endlessHeaders = ok;
+        while (endlessHeaders.size() < 1000)
+            endlessHeaders += "X-Pad: ppppppppp\r\n";
+        QTest::newRow("endless headers") << endlessHeaders << false << S::Failed << F::HeadersTooLarge << 200
+                                         << QByteArray();
+        QTest::newRow("endless status line") << "HTTP/1.1 200 OK" + QByteArray(1000, 'k') << false << S::Failed
+                                             << F::HeadersTooLarge << 0 << QByteArray();
+        QTest::newRow("endless blank lines") << QByteArray(1000, '\n') << false << S::Failed << F::HeadersTooLarge << 0
+                                             << QByteArray();
+        QTest::newRow("endless interim answers") << QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(40) << false
+                                                 << S::Failed << F::HeadersTooLarge << 100 << QByteArray();
+        QTest::newRow("endless trailers") << ok + "Transfer-Encoding: chunked\r\n\r\n0\r\n" +
+                                                 QByteArray("X-T: t\r\n").repeated(100)
+                                          << false << S::Failed << F::HeadersTooLarge << 200 << QByteArray();
+        QTest::newRow("length too large") << ok + "Content-Length: 51\r\n\r\n" << false << S::Failed
+                                          << F::BodyTooLarge << 200 << QByteArray();
+        QTest::newRow("length huge") << ok + "Content-Length: 99999999999999999999999\r\n\r\n" << false << S::Failed
+                                     << F::BodyTooLarge << 200 << QByteArray();
+        QTest::newRow("chunks too large") << ok + "Transfer-Encoding: chunked\r\n\r\n" +
+                                                 QByteArray("a\r\n0123456789\r\n").repeated(6)
+                                          << false << S::Failed << F::BodyTooLarge << 200 << QByteArray();
+        QTest::newRow("body to the close too large") << ok + "\r\n" + QByteArray(51, 'b') << false << S::Failed
+                                                     << F::BodyTooLarge << 200 << QByteArray();
+        QTest::newRow("endless chunk line") << ok + "Transfer-Encoding: chunked\r\n\r\n" + QByteArray(2000, '0')
+                                            << false << S::Failed << F::Malformed << 200 << QByteArray();
+        // Not HTTP, or ended early.
+        QTest::newRow("not http") << QByteArray("<html>hello</html>\n") << false << S::Failed << F::Malformed << 0
+                                  << QByteArray();
+        QTest::newRow("lengths disagree") << ok + "Content-Length: 1\r\nContent-Length: 2\r\n\r\nab" << false
+                                          << S::Failed << F::Malformed << 200 << QByteArray();
+        QTest::newRow("bad chunk size") << ok + "Transfer-Encoding: chunked\r\n\r\nzz\r\n" << false << S::Failed
+                                        << F::Malformed << 200 << QByteArray();
+        QTest::newRow("cut in the body") << ok + "Content-Length: 9\r\n\r\nabc" << true << S::Failed << F::Truncated
+                                         << 200 << QByteArray();
+        QTest::newRow("cut in the headers") << ok + "Content-Le" << true << S::Failed << F::Truncated << 200
+                                            << QByteArray();
+        QTest::newRow("nothing") << QByteArray() << true << S::Failed << F::Truncated << 0 << QByteArray();
+    }
+    // The same outcome whether the bytes come at once or one by one.
+    void httpResponse()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, closed);
+        for (const qsizetype piece : {qsizetype(1), qsizetype(7), qMax<qsizetype>(1, bytes.size())}) {
+            const HttpResponse response = readResponse(bytes, piece, closed);
+            QTEST(response.state(), "state");
+            QTEST(response.fault(), "fault");
+            QTEST(response.status(), "status");
+            QTEST(response.body(), "body");
+        }
+    }
+
+    void httpResponseHeaders()
+    {
+        const HttpResponse response = readResponse(
+            "HTTP/1.1 302 Found\r\nLocation: https://x/\r\nX-A:  1 \r\nContent-Length: 0\r\n\r\n", 3, false);
+        QCOMPARE(response.state(), HttpResponse::State::Done);
+        QCOMPARE(response.header("location"), QByteArray("https://x/"));
+        QCOMPARE(response.header("X-A"), QByteArray("1"));
+        QVERIFY(response.header("X-B").isEmpty());
+        QCOMPARE(response.headers().size(), 3);
     }
 
     void fontSizeText()

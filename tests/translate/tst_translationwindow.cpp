@@ -200,10 +200,64 @@ private slots:
         QCOMPARE(w->UserMessageTextField->toPlainText(), QStringLiteral("Translate from French to English:   Bonjour\n\n"));
         QVERIFY(!w->UserMessageTextField->isVisible());
         QVERIFY(w->btnRequest->isEnabled());
-        // A second press before any reply sends the prompt again, with both copies.
+        // A second press while the first request runs sends nothing and adds nothing.
+        QTest::mouseClick(w->btnRequest, Qt::LeftButton);
+        QTest::qWait(200);
+        QCOMPARE(server->requestsTo(chatPath()).size(), 1);
+        QCOMPARE(w->Groq->messages().size(), 1);
+    }
+
+    // Presses while a request runs stack no boxes: one box when its time is up,
+    // then the button sends again.
+    void pressesWhileWaiting()
+    {
+        server->chatReplies = {rawReply(200, "", ChatServer::Reply::Silent)};
+        wndConversation* w = open();
+        w->Groq->exchangeTimeoutMs = 500;
         press(w);
+        for (int i = 0; i < 3; ++i)
+            QTest::mouseClick(w->btnRequest, Qt::LeftButton);
+        QVERIFY(waitFor([] { return !TestSupport::ui().messages.isEmpty(); }));
+        QTest::qWait(300);
+        QCOMPARE(TestSupport::ui().messages.size(), 1);
+        QVERIFY(TestSupport::ui().messages.at(0).startsWith(kFailed + GroqAPI::timeLimitCause(500)));
+        QCOMPARE(server->requestsTo(chatPath()).size(), 1);
+        press(w);
+        QVERIFY(waitFor([&] { return w->Groq->messages().size() == 3; }));
         QCOMPARE(sentMessages(1).size(), 2);
-        QCOMPARE(w->Groq->messages().size(), 2);
+    }
+
+    // Line breaks of every kind reach the service as the OCR text has them;
+    // only the ends are trimmed.
+    void promptSentAsRecognised_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("carriage returns") << QStringLiteral("one\rtwo\r\nthree\nfour");
+        QTest::newRow("unicode separators") << QStringLiteral("one\u2028two\u2029three");
+        QTest::newRow("all kinds") << QStringLiteral("a\rb\u2028c\u2029d\r\ne\n\nf\u000Bg\u0085h");
+    }
+    void promptSentAsRecognised()
+    {
+        QFETCH(QString, text);
+        server->chatFallback.mode = ChatServer::Reply::Silent;
+        wndConversation* w = open("French", text + "\r\n");
+        press(w);
+        const QString prompt = "Translate from French to English: " + text;
+        QCOMPARE(sentMessages(0).at(0).toObject().value("content").toString(), prompt);
+        QCOMPARE(w->Groq->messages().at(0).toObject().value("content").toString(), prompt);
+    }
+
+    // Text typed into the field, where it is shown, is what goes out.
+    void typedPromptIsSent()
+    {
+        server->chatFallback.mode = ChatServer::Reply::Silent;
+        wndConversation* w = open("French", "a\rb");
+        w->UserMessageTextField->setVisible(true);
+        QTest::keyClick(w->UserMessageTextField, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(w->UserMessageTextField, " typed");
+        press(w);
+        QCOMPARE(sentMessages(0).at(0).toObject().value("content").toString(),
+                 QStringLiteral("Translate from French to English: a\nb typed"));
     }
 
     void noRequestAfterReply()
@@ -354,12 +408,26 @@ private slots:
             << rawReply(200, R"({"object":"chat.completion","choices":[{"message":["x"]}]})") << unreadable;
         QTest::newRow("choices empty") << rawReply(200, R"({"object":"chat.completion","choices":[]})")
                                        << unreadable;
+        QTest::newRow("other object") << rawReply(200, R"({"object":"chat.completion.chunk","choices":[]})")
+                                      << unreadable;
+        const QString empty = QStringLiteral("The chat service's reply was empty.");
+        QTest::newRow("content null") << rawReply(200, chatAnswerJson(QJsonObject{{"role", "assistant"},
+                                                                                  {"content", QJsonValue()}}))
+                                      << empty;
+        QTest::newRow("content empty") << rawReply(200, ChatServer::chatAnswer("")) << empty;
+        QTest::newRow("content blank") << rawReply(200, ChatServer::chatAnswer("\n  \n")) << empty;
         QTest::newRow("content a number")
             << rawReply(200, chatAnswerJson(QJsonObject{{"role", "assistant"}, {"content", 3}})) << unreadable;
         QTest::newRow("no answer") << rawReply(200, "", ChatServer::Reply::Silent)
-                                   << "The chat service did not answer in time.";
+                                   << "The chat service did not answer within 0.5 seconds.";
+        QTest::newRow("drip") << rawReply(200, good, ChatServer::Reply::Drip)
+                              << "The chat service did not answer within 0.5 seconds.";
         QTest::newRow("endless") << rawReply(200, "", ChatServer::Reply::Endless)
                                  << "The chat service's reply was larger than 8 MiB and was cut off.";
+        QTest::newRow("endless headers") << rawReply(200, "", ChatServer::Reply::EndlessHeaders)
+                                         << GroqAPI::headersOversizeCause();
+        QTest::newRow("endless status line") << rawReply(200, "", ChatServer::Reply::EndlessStatusLine)
+                                             << GroqAPI::headersOversizeCause();
     }
     // One box naming the cause; history and transcript stay; the button sends again.
     void failures()
@@ -368,9 +436,11 @@ private slots:
         QFETCH(QString, cause);
         server->chatReplies = {reply};
         wndConversation* w = open();
-        w->Groq->transferTimeoutMs = 500;
+        // Short only where time is the bound: the others must meet theirs first.
+        const bool slow = reply.mode == ChatServer::Reply::Silent || reply.mode == ChatServer::Reply::Drip;
+        w->Groq->exchangeTimeoutMs = slow ? 500 : 30000;
         press(w);
-        QVERIFY(waitFor([] { return !TestSupport::ui().messages.isEmpty(); }, 20000));
+        QVERIFY(waitFor([] { return !TestSupport::ui().messages.isEmpty(); }, 40000));
         QTest::qWait(50);
         QCOMPARE(TestSupport::ui().messages.size(), 1);
         const QString box = TestSupport::ui().messages.at(0);
