@@ -126,9 +126,11 @@ bool winBarcode::Event_Opening()
         return false;
     m_Image = main->mypict;
     lstResults->clear();
-    // Read on the worker: the window paints meanwhile.
+    // Read on the worker: the window paints meanwhile, its busy label up.
+    main->WorkingOn();
     const BarcodeReader::Reading reading =
         BackgroundWork::run([picture = m_Image] { return BarcodeReader::read(picture); });
+    main->WorkingOff();
     if (!reading.read) {
         Ui::instance().message(kUnreadable, main);
         return true;

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QTreeWidget>
 
 using CodePictures::centred;
@@ -94,6 +95,28 @@ private slots:
         QVERIFY(window->lblCodeType->text() != QStringLiteral("No code detected"));
         QCOMPARE(window->imageToDraw.size(), QSize(2400, 1200));
         QCOMPARE(window->lblData->text(), QStringLiteral("Data read from the image:"));
+        QVERIFY(TestSupport::ui().messages.isEmpty());
+    }
+
+    // The read runs on the worker under the main window's busy label; the
+    // window repaints meanwhile and a click given then never runs.
+    void readRunsOnTheWorkerUnderTheBusyLabel()
+    {
+        winImageViewer* w = TestSupport::windowWith(CodePictures::fourCodes());
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->sldZoom->setValue(150);
+        const TestSupport::WorkWatch watch(w);
+        w->menuItem(QStringLiteral("ImageInfoReadBarcodes"))->trigger();
+        winBarcode* window = winBarcode::existing();
+        QVERIFY(window);
+        QCOMPARE(window->codes().size(), 4);
+        QCOMPARE(watch.works().size(), 1);
+        QVERIFY(watch.works().first().offGuiThread);
+        QVERIFY(watch.works().first().busyLabel);
+        QVERIFY(watch.works().first().paints > 0);
+        QVERIFY(!w->lblWorking->isVisible());
+        QCOMPARE(w->sldZoom->value(), 150);
         QVERIFY(TestSupport::ui().messages.isEmpty());
     }
 
