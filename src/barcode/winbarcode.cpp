@@ -130,8 +130,8 @@ bool winBarcode::Event_Opening()
     main->WorkingOn();
     const BarcodeReader::Reading reading =
         BackgroundWork::run([picture = m_Image] { return BarcodeReader::read(picture); });
-    main->WorkingOff();
     if (!reading.read) {
+        main->WorkingOff();
         Ui::instance().message(kUnreadable, main);
         return true;
     }
@@ -141,6 +141,7 @@ bool winBarcode::Event_Opening()
     }
     if (lstResults->topLevelItemCount() > 0)
         lstResults->setCurrentItem(lstResults->topLevelItem(0));
+    main->WorkingOff();
     return true;
 }
 
@@ -170,7 +171,19 @@ void winBarcode::lstResults_SelectionChanged()
     m_shownText = shown->text;
     txtResult->setPlainText(shown->text);
     lblCodeType->setText(shown->label);
-    imageToDraw = shown->outline ? BarcodeSelection::outlined(m_Image, all.at(row)) : m_Image;
+    if (shown->outline) {
+        // The outlined copy costs with the picture's size: made on the worker
+        // under the main window's busy label.
+        winImageViewer* main = winImageViewer::existing();
+        if (main)
+            main->WorkingOn();
+        imageToDraw = BackgroundWork::run(
+            [picture = m_Image, code = all.at(row)] { return BarcodeSelection::outlined(picture, code); });
+        if (main)
+            main->WorkingOff();
+    } else {
+        imageToDraw = m_Image;
+    }
     Canvas1->update();
 }
 

@@ -98,9 +98,10 @@ private slots:
         QVERIFY(TestSupport::ui().messages.isEmpty());
     }
 
-    // The read runs on the worker under the main window's busy label; the
-    // window repaints meanwhile and a click given then never runs.
-    void readRunsOnTheWorkerUnderTheBusyLabel()
+    // The read and each outlined copy of the picture run on the worker under
+    // the main window's busy label; the window repaints meanwhile and a click
+    // given then never runs.
+    void readAndOutlineRunOnTheWorkerUnderTheBusyLabel()
     {
         winImageViewer* w = TestSupport::windowWith(CodePictures::fourCodes());
         w->activateWindow();
@@ -111,10 +112,18 @@ private slots:
         winBarcode* window = winBarcode::existing();
         QVERIFY(window);
         QCOMPARE(window->codes().size(), 4);
-        QCOMPARE(watch.works().size(), 1);
-        QVERIFY(watch.works().first().offGuiThread);
-        QVERIFY(watch.works().first().busyLabel);
-        QVERIFY(watch.works().first().paints > 0);
+        // The read, then the first code's outline.
+        QCOMPARE(watch.works().size(), 2);
+        QVERIFY(!w->lblWorking->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        clickRow(window, 2);
+        QCOMPARE(window->txtResult->toPlainText(), window->codes().at(2).text);
+        QCOMPARE(watch.works().size(), 3);
+        for (const TestSupport::WorkWatch::Seen& seen : watch.works()) {
+            QVERIFY(seen.offGuiThread);
+            QVERIFY(seen.busyLabel);
+            QVERIFY(seen.paints > 0);
+        }
         QVERIFY(!w->lblWorking->isVisible());
         QCOMPARE(w->sldZoom->value(), 150);
         QVERIFY(TestSupport::ui().messages.isEmpty());
