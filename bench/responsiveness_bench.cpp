@@ -8,16 +8,22 @@
 //
 // Target: under 100 ms for Negative, Rotate 90, Despeckle Large "Level 4",
 // oil paint, OCR and the adoption of a scan (the photo as a scanner's page:
-// its scan file, preview, read-back and adoption).
+// its scan file, preview, read-back and adoption); and for Save as PNG and as
+// JPEG, Export to PDF and the barcode read of a 100-megapixel picture with a
+// QR code in it.
 #include "acquire/scanner.h"
 #include "acquire/winscanacquire.h"
 #include "acquire/winscanwindows.h"
 #include "app/startup.h"
 #include "app/winimageviewer.h"
 #include "app/zelvinocr.h"
+#include "barcode/barcodewriter.h"
+#include "barcode/winbarcode.h"
+#include "document/winpdfview.h"
 #include "imageops/parameterdialogs.h"
 #include "ocr/windowocr.h"
 #include "platform/magicksetup.h"
+#include "platform/scriptedui.h"
 #include "platform/sharedinstance.h"
 
 #include "benchapp.h"
@@ -26,7 +32,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -66,6 +74,9 @@ void closeResultWindows()
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (qobject_cast<WindowOCR*>(widget))
+            widget->close();
+        // Opened again by the next barcode read or export, as the user would.
+        if (qobject_cast<winBarcode*>(widget) || qobject_cast<winPDFView*>(widget))
             widget->close();
     }
     QCoreApplication::processEvents();
@@ -162,6 +173,64 @@ void Gap_ScanAdoption(benchmark::State& s)
     Scanner::setFactory(previous);
 }
 
+// Save and Export write into a folder of their own; a scripted Ui answers
+// the save dialog with the name given.
+QString gapFile(const char* name)
+{
+    static QTemporaryDir folder;
+    return folder.filePath(QString::fromLatin1(name));
+}
+
+void withSaveAnswer(const QString& path, const std::function<void()>& command)
+{
+    auto scripted = std::make_unique<ScriptedUi>();
+    scripted->saveAnswers << path;
+    std::unique_ptr<Ui> previous = Ui::install(std::move(scripted));
+    command();
+    Ui::install(std::move(previous));
+}
+
+void saveAs(winImageViewer* w, const char* name)
+{
+    w->OriginalFile = gapFile(name);
+    trigger(w, "FileSave");
+}
+
+void Gap_SavePng(benchmark::State& s) { longestGap(s, [](winImageViewer* w) { saveAs(w, "gap.png"); }); }
+void Gap_SaveJpeg(benchmark::State& s) { longestGap(s, [](winImageViewer* w) { saveAs(w, "gap.jpg"); }); }
+void Gap_ExportPdf(benchmark::State& s)
+{
+    longestGap(s, [](winImageViewer* w) { withSaveAnswer(gapFile("gap.pdf"), [w] { trigger(w, "FileExporttoPDF"); }); });
+}
+
+// 12240 x 8170, the photo enlarged, with a 600 x 600 QR code.
+const QImage& hundredMegapixelsWithCode()
+{
+    static const QImage picture = [] {
+        QImage p = BenchSupport::photoLikePicture().scaled(12240, 8170, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        BarcodeWriter::Options options;
+        options.symbology = 58; // QR Code
+        options.showText = false;
+        options.whiteSpace = true;
+        const QImage code = BarcodeWriter::write(options, QStringLiteral("Zelvin responsiveness")).picture;
+        QPainter(&p).drawImage(QRect(8000, 5000, 600, 600), code);
+        return p;
+    }();
+    return picture;
+}
+
+void Gap_ReadBarcodes100Mp(benchmark::State& s)
+{
+    const QImage& picture = hundredMegapixelsWithCode();
+    longestGap(s, [&picture, &s](winImageViewer* w) {
+        // The picture is shared, not copied: the assignment costs nothing.
+        w->mypict = picture;
+        trigger(w, "ImageInfoReadBarcodes");
+        if (!winBarcode::existing() || winBarcode::existing()->codes().size() != 1)
+            s.SkipWithError("the code was not read");
+    });
+}
+
 #define GAP_BENCH(fn) \
     BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)
 
@@ -170,6 +239,10 @@ GAP_BENCH(Gap_Rotate90);
 GAP_BENCH(Gap_DespeckleLargeLevel4);
 GAP_BENCH(Gap_OilPaint);
 GAP_BENCH(Gap_ScanAdoption);
+GAP_BENCH(Gap_SavePng);
+GAP_BENCH(Gap_SaveJpeg);
+GAP_BENCH(Gap_ExportPdf);
+GAP_BENCH(Gap_ReadBarcodes100Mp);
 BENCHMARK(Gap_OcrEnglish)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
 void printSummary(const std::map<std::string, double>& m)
@@ -178,6 +251,11 @@ void printSummary(const std::map<std::string, double>& m)
                 BenchSupport::loadAverage().c_str());
     for (const char* name : {"Gap_Negative", "Gap_Rotate90", "Gap_DespeckleLargeLevel4", "Gap_OilPaint", "Gap_OcrEnglish",
                              "Gap_ScanAdoption"}) {
+        const double t = BenchSupport::find(m, name);
+        if (t >= 0)
+            std::printf("%-26s %8.1f  %s\n", name, t, t < 100.0 ? "met" : "MISSED");
+    }
+    for (const char* name : {"Gap_SavePng", "Gap_SaveJpeg", "Gap_ExportPdf", "Gap_ReadBarcodes100Mp"}) {
         const double t = BenchSupport::find(m, name);
         if (t >= 0)
             std::printf("%-26s %8.1f  %s\n", name, t, t < 100.0 ? "met" : "MISSED");

@@ -1,13 +1,46 @@
 #include "barcode/barcodeselection.h"
 
+#include "kit/kitparallel.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <cstring>
 
 namespace BarcodeSelection {
 namespace {
 
 const QString kNoCode = QStringLiteral("No code detected");
+
+QImage premultipliedCopy(const QImage& picture)
+{
+    const QImage::Format format = picture.format();
+    if (format != QImage::Format_ARGB32 && format != QImage::Format_ARGB32_Premultiplied
+        && format != QImage::Format_RGB32)
+        return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage out(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        return out;
+    const int width = picture.width();
+    const bool premultiply = format == QImage::Format_ARGB32;
+    // Taken once here: scanLine() on each band's thread would touch the image's shared state.
+    uchar* const bits = out.bits();
+    const qsizetype stride = out.bytesPerLine();
+    KitParallel::ForBands(picture.height(), KitParallel::ResolveThreads(0), KitParallel::GrainForWidth(width),
+                          [&](int begin, int end) {
+                              for (int y = begin; y < end; ++y) {
+                                  const auto* in = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+                                  auto* row = reinterpret_cast<QRgb*>(bits + y * stride);
+                                  if (!premultiply) {
+                                      std::memcpy(row, in, size_t(width) * sizeof(QRgb));
+                                      continue;
+                                  }
+                                  for (int x = 0; x < width; ++x)
+                                      row[x] = qPremultiply(in[x]);
+                              }
+                          });
+    return out;
+}
 
 } // namespace
 
@@ -57,9 +90,12 @@ QImage outlined(const QImage& picture, const DecodedCode& code)
 {
     if (code.outline.size() < 2)
         return picture;
-    // The copy is made premultiplied: the library converts on all cores, several
-    // times faster than a plain copy of 24 megapixels, and paints it faster too.
-    QImage out = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // The copy is made premultiplied, which paints faster, on all cores through
+    // the kit's own threads: Qt's conversion would fill the thread pool that the
+    // GUI thread's painting waits for.
+    QImage out = premultipliedCopy(picture);
+    if (out.isNull())
+        return out;
     QPainterPath path(QPointF(code.outline.first()));
     for (qsizetype i = 1; i < code.outline.size(); ++i)
         path.lineTo(QPointF(code.outline.at(i)));

@@ -129,10 +129,12 @@ bool winBarcode::Event_Opening()
         return false;
     m_Image = main->mypict;
     lstResults->clear();
-    // Read on the worker: the window paints meanwhile.
+    // Read on the worker: the window paints meanwhile, its busy label up.
+    main->WorkingOn();
     const BarcodeReader::Reading reading =
         BackgroundWork::run([picture = m_Image] { return BarcodeReader::read(picture); });
     if (!reading.read) {
+        main->WorkingOff();
         Ui::instance().message(kUnreadable, main);
         return true;
     }
@@ -160,6 +162,7 @@ bool winBarcode::Event_Opening()
     }
     if (!reading.codes.isEmpty())
         lstResults->setCurrentItem(lstResults->topLevelItem(0));
+    main->WorkingOff();
     return true;
 }
 
@@ -192,7 +195,19 @@ void winBarcode::lstResults_SelectionChanged()
     m_shownText = shown->text;
     txtResult->setPlainText(shown->text);
     lblCodeType->setText(shown->label);
-    imageToDraw = shown->outline ? BarcodeSelection::outlined(m_Image, all.at(row)) : m_Image;
+    if (shown->outline) {
+        // The outlined copy costs with the picture's size: made on the worker
+        // under the main window's busy label.
+        winImageViewer* main = winImageViewer::existing();
+        if (main)
+            main->WorkingOn();
+        imageToDraw = BackgroundWork::run(
+            [picture = m_Image, code = all.at(row)] { return BarcodeSelection::outlined(picture, code); });
+        if (main)
+            main->WorkingOff();
+    } else {
+        imageToDraw = m_Image;
+    }
     Canvas1->update();
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/filetypes.h"
 #include "document/picturewriter.h"
+#include "platform/backgroundwork.h"
 #include "platform/logging.h"
 #include "platform/savelocation.h"
 #include "platform/ui.h"
@@ -24,7 +25,11 @@ void winImageViewer::SavingImageToOriginal()
         return;
     }
     try {
-        PictureWriter::writeFile(PictureWriter::encodeWithLibrary(mypict, OriginalFile), OriginalFile);
+        // Encoded and written on the worker while the window paints; the work
+        // holds its own reference to the picture.
+        BackgroundWork::run([picture = mypict, path = OriginalFile] {
+            PictureWriter::writeFile(PictureWriter::encodeWithLibrary(picture, path), path);
+        });
     } catch (const std::exception& e) {
         qCWarning(lcDocument).noquote() << "save failed:" << OriginalFile << e.what();
         WorkingOff();
@@ -50,9 +55,11 @@ void winImageViewer::saveAs(const QString& suggestedPath)
     const QString path = QFileInfo(f).absoluteFilePath();
     const bool tiff = PictureWriter::isTiffName(path);
     try {
-        const QByteArray bytes = tiff ? PictureWriter::encodeTiff(mypict)
-                                      : PictureWriter::encodeWithLibrary(mypict, path);
-        PictureWriter::writeFile(bytes, path);
+        BackgroundWork::run([picture = mypict, path, tiff] {
+            const QByteArray bytes = tiff ? PictureWriter::encodeTiff(picture)
+                                          : PictureWriter::encodeWithLibrary(picture, path);
+            PictureWriter::writeFile(bytes, path);
+        });
     } catch (const std::exception& e) {
         qCWarning(lcDocument).noquote() << "save as failed:" << path << e.what();
         WorkingOff();

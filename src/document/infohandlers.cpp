@@ -11,6 +11,7 @@
 #include "document/documentinfo.h"
 #include "document/winexif.h"
 #include "document/winpdfview.h"
+#include "platform/backgroundwork.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
 #include "platform/savelocation.h"
@@ -118,14 +119,20 @@ bool winImageViewer::_FilePrint_Action()
             return;
         if (!Ui::instance().printDialog(printer, this))
             return;
-        QPainter painter;
-        if (!painter.begin(&printer))
-            throw UserError(QStringLiteral("The printer could not be started."));
+        WorkingOn();
         const QRectF target = DocumentInfo::printPlacement(
             printer.pageRect(QPrinter::DevicePixel).size(), mypict.size());
-        painter.drawImage(target, mypict, QRectF(mypict.rect()));
-        if (!painter.end())
-            throw UserError(QStringLiteral("The page could not be printed."));
+        // The page is painted and the job sent on the worker (a printer, unlike
+        // a widget, may be painted there) while the window paints.
+        BackgroundWork::run([&printer, &target, picture = mypict] {
+            QPainter painter;
+            if (!painter.begin(&printer))
+                throw UserError(QStringLiteral("The printer could not be started."));
+            painter.drawImage(target, picture, QRectF(picture.rect()));
+            if (!painter.end())
+                throw UserError(QStringLiteral("The page could not be printed."));
+        });
+        WorkingOff();
     });
     return true;
 }
@@ -137,14 +144,20 @@ bool winImageViewer::_FileExporttoPDF_Action()
             Ui::instance().message(kNoInput, this);
             return;
         }
-        const QByteArray pdf = composePdf(mypict);
+        WorkingOn();
+        // Composed and written on the worker while the window paints; the
+        // dialog between stays here.
+        const QByteArray pdf = BackgroundWork::run([picture = mypict] { return composePdf(picture); });
         const QString chosen = Ui::instance().saveFileName(
             this, QString(), SaveLocation::suggestedPath(DocumentInfo::suggestedPdfName(windowTitle())),
             FileTypes1::Pdf()->filter());
-        if (chosen.isEmpty())
+        if (chosen.isEmpty()) {
+            WorkingOff();
             return;
+        }
         const QString target = localTarget(chosen);
-        writeFileAtomically(target, pdf);
+        BackgroundWork::run([&] { writeFileAtomically(target, pdf); });
+        WorkingOff();
         winPDFView* view = winPDFView::instance();
         view->LoadPDF(target);
         view->show();

@@ -75,6 +75,7 @@ Worker& worker()
 }
 
 bool g_busy = false;
+std::function<void()> g_watcher;
 
 // A window closed while the work runs stays open until it has ended: its
 // data may be what the work reads.
@@ -161,8 +162,10 @@ void runErased(const std::function<void()>& work)
     QCoreApplication::instance()->installEventFilter(&holder);
     std::optional<InputBlocker> blocker(std::in_place, InputBlocker::Reach::Everything);
     g_busy = true;
-    worker().start([&] {
+    worker().start([&, watcher = g_watcher] {
         try {
+            if (watcher)
+                watcher();
             work();
         } catch (...) {
             failure = std::current_exception();
@@ -188,6 +191,11 @@ void runErased(const std::function<void()>& work)
     QMetaObject::invokeMethod(QCoreApplication::instance(), &ProgramExit::renew, Qt::QueuedConnection);
     if (failure)
         std::rethrow_exception(failure);
+}
+
+void setWatcher(std::function<void()> watcher)
+{
+    g_watcher = std::move(watcher);
 }
 
 void onGuiThread(const std::function<void()>& step)

@@ -19,6 +19,10 @@ bool busy();
 
 void runErased(const std::function<void()>& work);
 
+// Tests watch and hold the works here: watcher runs on the worker before
+// each work handed to it (not before one run in place). Empty: none.
+void setWatcher(std::function<void()> watcher);
+
 // For a work that must tell the user something: runs step on the GUI thread
 // and waits for it. In place when called there. step must not throw.
 void onGuiThread(const std::function<void()>& step);

@@ -3,6 +3,7 @@
 #include "barcode/readerprotocol.h"
 
 #include <QtTest>
+#include <cstring>
 
 namespace {
 
@@ -127,6 +128,32 @@ private slots:
         DecodedCode none = code(true, 8192);
         none.outline.clear();
         QCOMPARE(BarcodeSelection::outlined(picture, none), picture);
+    }
+
+    void outlinedCopyKeepsThePixels_data()
+    {
+        QTest::addColumn<QImage::Format>("format");
+        QTest::newRow("translucent") << QImage::Format_ARGB32;
+        QTest::newRow("premultiplied") << QImage::Format_ARGB32_Premultiplied;
+        QTest::newRow("opaque") << QImage::Format_RGB32;
+        QTest::newRow("another format") << QImage::Format_RGB888;
+    }
+    // Away from the line the copy is the picture, premultiplied as Qt would,
+    // in every band the copy was split into.
+    void outlinedCopyKeepsThePixels()
+    {
+        QFETCH(QImage::Format, format);
+        QImage source(640, 900, QImage::Format_ARGB32);
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x)
+                source.setPixel(x, y, qRgba(x % 256, y % 256, (x * y) % 256, (x + 3 * y) % 256));
+        const QImage picture = source.convertToFormat(format);
+        const QImage drawn = BarcodeSelection::outlined(picture, code(true, 8192));
+        QCOMPARE(drawn.format(), QImage::Format_ARGB32_Premultiplied);
+        const QImage expected = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        for (int y = 50; y < picture.height(); ++y)
+            QVERIFY2(std::memcmp(drawn.constScanLine(y), expected.constScanLine(y), size_t(picture.width()) * 4) == 0,
+                     qPrintable(QStringLiteral("row %1").arg(y)));
     }
 
     void answersRoundTrip()

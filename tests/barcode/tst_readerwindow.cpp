@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QTreeWidget>
 
 using CodePictures::centred;
@@ -95,6 +96,37 @@ private slots:
         QVERIFY(window->lblCodeType->text() != QStringLiteral("No code detected"));
         QCOMPARE(window->imageToDraw.size(), QSize(2400, 1200));
         QCOMPARE(window->lblData->text(), QStringLiteral("Data read from the image:"));
+        QVERIFY(TestSupport::ui().messages.isEmpty());
+    }
+
+    // The read and each outlined copy of the picture run on the worker under
+    // the main window's busy label; the window repaints meanwhile and a click
+    // given then never runs.
+    void readAndOutlineRunOnTheWorkerUnderTheBusyLabel()
+    {
+        winImageViewer* w = TestSupport::windowWith(CodePictures::fourCodes());
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->sldZoom->setValue(150);
+        const TestSupport::WorkWatch watch(w);
+        w->menuItem(QStringLiteral("ImageInfoReadBarcodes"))->trigger();
+        winBarcode* window = winBarcode::existing();
+        QVERIFY(window);
+        QCOMPARE(window->codes().size(), 4);
+        // The read, then the first code's outline.
+        QCOMPARE(watch.works().size(), 2);
+        QVERIFY(!w->lblWorking->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        clickRow(window, 2);
+        QCOMPARE(window->txtResult->toPlainText(), window->codes().at(2).text);
+        QCOMPARE(watch.works().size(), 3);
+        for (const TestSupport::WorkWatch::Seen& seen : watch.works()) {
+            QVERIFY(seen.offGuiThread);
+            QVERIFY(seen.busyLabel);
+            QVERIFY(seen.paints > 0);
+        }
+        QVERIFY(!w->lblWorking->isVisible());
+        QCOMPARE(w->sldZoom->value(), 150);
         QVERIFY(TestSupport::ui().messages.isEmpty());
     }
 

@@ -2,12 +2,21 @@
 
 #include "app/startup.h"
 #include "app/winimageviewer.h"
+#include "canvas/customcanvas.h"
+#include "platform/backgroundwork.h"
 
 #include <QAction>
 #include <QBuffer>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QDeadlineTimer>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
 
 namespace TestSupport {
 namespace {
@@ -18,6 +27,79 @@ bool busyLabelShows()
 {
     const winImageViewer* w = SharedInstance<winImageViewer>::existing();
     return w && w->lblWorking->isVisible();
+}
+
+struct WorkWatch::State : QObject {
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+
+    QPointer<winImageViewer> window;
+    Qt::HANDLE guiThread = nullptr;
+    QTimer timer;
+    int paints = 0;
+    int paintsAtStart = 0;
+    int turns = 0;
+    QList<Seen> seen;
+    // Set by the worker when a work starts; cleared by the GUI side to let it go.
+    std::atomic<bool> holding = false;
+    std::atomic<bool> offGuiThread = false;
+};
+
+WorkWatch::WorkWatch(winImageViewer* window) : m_state(std::make_unique<State>())
+{
+    State& state = *m_state;
+    state.window = window;
+    state.guiThread = QThread::currentThreadId();
+    window->Canvas1->installEventFilter(&state);
+    state.timer.setInterval(5);
+    QObject::connect(&state.timer, &QTimer::timeout, &state, [&state] {
+        if (!state.holding.load())
+            return;
+        winImageViewer* w = state.window;
+        ++state.turns;
+        if (state.turns == 1) {
+            state.seen.append({state.offGuiThread.load(), w && w->lblWorking->isVisible(), 0});
+            if (w) {
+                const QPointF at(10, 10);
+                const QPointF global = w->btnSet1to1->mapToGlobal(at);
+                QCoreApplication::postEvent(w->btnSet1to1, new QMouseEvent(QEvent::MouseButtonPress, at, global,
+                                                                           Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+                QCoreApplication::postEvent(w->btnSet1to1, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                                           Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+                w->Canvas1->update();
+            }
+            state.paintsAtStart = state.paints;
+        } else if (state.turns == 4) {
+            state.seen.last().paints = state.paints - state.paintsAtStart;
+            state.turns = 0;
+            state.holding.store(false);
+        }
+    });
+    state.timer.start();
+    // Works end before their run returns, so no work outlives the watch.
+    BackgroundWork::setWatcher([state = m_state.get()] {
+        state->offGuiThread.store(QThread::currentThreadId() != state->guiThread);
+        state->holding.store(true);
+        const QDeadlineTimer deadline(20000);
+        while (state->holding.load() && !deadline.hasExpired())
+            QThread::msleep(1);
+    });
+}
+
+WorkWatch::~WorkWatch()
+{
+    BackgroundWork::setWatcher({});
+    if (m_state->window)
+        m_state->window->Canvas1->removeEventFilter(m_state.get());
+}
+
+QList<WorkWatch::Seen> WorkWatch::works() const
+{
+    return m_state->seen;
 }
 
 ScriptedUi& ui()

@@ -38,6 +38,30 @@ private:
 // For WatchingUi: whether the main window's busy label shows.
 bool busyLabelShows();
 
+// While one lives, each work that BackgroundWork::run hands to its worker is
+// held there for a few turns of the GUI thread while the main window is
+// watched: whether its busy label shows, whether its view repaints, and a
+// click on "Set to 100%" is given (a command that drops input leaves the zoom).
+class WorkWatch {
+public:
+    explicit WorkWatch(winImageViewer* window);
+    ~WorkWatch();
+    WorkWatch(const WorkWatch&) = delete;
+    WorkWatch& operator=(const WorkWatch&) = delete;
+
+    struct Seen {
+        bool offGuiThread = false;
+        bool busyLabel = false;
+        int paints = 0;
+    };
+    // One per work held, in order.
+    QList<Seen> works() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
 // Closes the main window if one is open, then opens a fresh one that reads
 // arguments as its command line.
 winImageViewer* freshMainWindow(const QStringList& arguments = {});
