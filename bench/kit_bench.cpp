@@ -176,26 +176,16 @@ void Magick_Convolve3x3(benchmark::State& state)
     runMagick(state, [](Magick::Image& i) { i.convolve(3, kernel); });
 }
 
-void Kit_OilPaint(benchmark::State& state)
+RawBitmapPtr oilPaint(const RawBitmap& s)
 {
-    runKit(state, [](const RawBitmap& s) {
-        OilPaintEffectRaw effect;
-        effect.MultiprocessingHint = 1;
-        effect.BrushSize = kOilBrush;
-        effect.Smoothness = 0.7f;
-        return effect.Apply(s);
-    });
+    OilPaintEffectRaw effect;
+    effect.MultiprocessingHint = 1;
+    effect.BrushSize = kOilBrush;
+    effect.Smoothness = 0.7f;
+    return effect.Apply(s);
 }
-void Kit_OilPaint_Translucent(benchmark::State& state)
-{
-    runKit(state, [](const RawBitmap& s) {
-        OilPaintEffectRaw effect;
-        effect.MultiprocessingHint = 1;
-        effect.BrushSize = kOilBrush;
-        effect.Smoothness = 0.7f;
-        return effect.Apply(s);
-    }, true);
-}
+void Kit_OilPaint(benchmark::State& state) { runKit(state, oilPaint); }
+void Kit_OilPaint_Translucent(benchmark::State& state) { runKit(state, oilPaint, true); }
 void Magick_OilPaint(benchmark::State& state)
 {
     runMagick(state, [](Magick::Image& i) { i.oilPaint(kOilBrush); });

@@ -252,6 +252,18 @@ void columnPass(const quint8* const* around, const BlurKernel& k, int i0, int i1
     columnPassPortable(around, k, i0, i1, out);
 }
 
+// The row's first and last pixel repeated `radius` times beyond its ends,
+// where the kernel reaches out of the picture.
+void extendEdges(quint16* row, int n, int radius)
+{
+    for (int k = 1; k <= radius; ++k) {
+        for (int c = 0; c < 4; ++c) {
+            row[-4 * k + c] = row[c];
+            row[n - 4 + 4 * k + c] = row[n - 4 + c];
+        }
+    }
+}
+
 void rowPass(const quint16* p, const BlurKernel& k, int n, quint8* out)
 {
 #ifdef KIT_BLUR_X86
@@ -480,12 +492,7 @@ RawBitmapPtr blurWeighted(const RawBitmap& source, const BlurKernel& kernel, int
             }
             for (int y = y0; y < y1; ++y) {
                 quint16* row = bandRows[y - y0];
-                for (int k = 1; k <= radius; ++k) {
-                    for (int c = 0; c < 4; ++c) {
-                        row[-4 * k + c] = row[c];
-                        row[n - 4 + 4 * k + c] = row[n - 4 + c];
-                    }
-                }
+                extendEdges(row, n, radius);
                 quint8* o = out->Row(y);
                 for (int i0 = 0; i0 < n; i0 += kChunk) {
                     const int i1 = std::min(n, i0 + kChunk);
@@ -572,12 +579,7 @@ RawBitmapPtr GaussianBlurEffectRaw::Apply(const RawBitmap& source) const
             }
             for (int y = y0; y < y1; ++y) {
                 quint16* row = bandRows[y - y0];
-                for (int k = 1; k <= radius; ++k) {
-                    for (int c = 0; c < 4; ++c) {
-                        row[-4 * k + c] = row[c];
-                        row[n - 4 + 4 * k + c] = row[n - 4 + c];
-                    }
-                }
+                extendEdges(row, n, radius);
                 quint8* o = out->Row(y);
                 rowPass(row, kernel, n, o);
                 const quint8* in = source.Row(y);

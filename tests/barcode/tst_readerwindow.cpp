@@ -120,11 +120,7 @@ private slots:
         clickRow(window, 2);
         QCOMPARE(window->txtResult->toPlainText(), window->codes().at(2).text);
         QCOMPARE(watch.works().size(), 3);
-        for (const TestSupport::WorkWatch::Seen& seen : watch.works()) {
-            QVERIFY(seen.offGuiThread);
-            QVERIFY(seen.busyLabel);
-            QVERIFY(seen.paints > 0);
-        }
+        QVERIFY(watch.allRanInTheBackground());
         QVERIFY(!w->lblWorking->isVisible());
         QCOMPARE(w->sldZoom->value(), 150);
         QVERIFY(TestSupport::ui().messages.isEmpty());

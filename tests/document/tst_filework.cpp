@@ -125,11 +125,7 @@ private slots:
 
         QVERIFY2(m_ui->messages.isEmpty(), qPrintable(m_ui->messages.join(u'\n')));
         QCOMPARE(watch.works().size(), works);
-        for (const TestSupport::WorkWatch::Seen& seen : watch.works()) {
-            QVERIFY(seen.offGuiThread);
-            QVERIFY(seen.busyLabel);
-            QVERIFY(seen.paints > 0);
-        }
+        QVERIFY(watch.allRanInTheBackground());
         QVERIFY(!w->lblWorking->isVisible());
         // The click on "Set to 100%" given meanwhile never ran.
         QCOMPARE(w->sldZoom->value(), 150);

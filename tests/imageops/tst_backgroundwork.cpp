@@ -67,6 +67,16 @@ private:
     int m_turns = 0;
 };
 
+// Closed as File > Exit closes it, or through the window system as a window
+// manager's close box does.
+void closeWindow(QWidget* window, bool byWindowSystem)
+{
+    if (byWindowSystem)
+        window->windowHandle()->close();
+    else
+        window->close();
+}
+
 class PaintCounter : public QObject {
 public:
     explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
@@ -290,12 +300,7 @@ private slots:
         QPointer<winImageViewer> w = activeWindowWith(picture);
         bool openDuring = false;
         HeldWork held(
-            [&] {
-                if (byWindowSystem)
-                    w->windowHandle()->close();
-                else
-                    w->close();
-            },
+            [&] { closeWindow(w, byWindowSystem); },
             [&] { openDuring = w->isVisible(); });
         ImageCommand c = heldInverting(held);
         c.doneMessage = QStringLiteral("Done.");
@@ -324,12 +329,7 @@ private slots:
         const QImage picture = pattern(12, 9);
         QPointer<winImageViewer> w = activeWindowWith(picture);
         HeldWork held(
-            [&] {
-                if (byWindowSystem)
-                    w->windowHandle()->close();
-                else
-                    w->close();
-            },
+            [&] { closeWindow(w, byWindowSystem); },
             {});
         QVERIFY(w->runCommand([&] { runImageCommand(*w, heldInverting(held)); }, QString()));
         QVERIFY(held.ranItsCourse());

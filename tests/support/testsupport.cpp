@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 
 namespace TestSupport {
@@ -100,6 +101,12 @@ WorkWatch::~WorkWatch()
 QList<WorkWatch::Seen> WorkWatch::works() const
 {
     return m_state->seen;
+}
+
+bool WorkWatch::allRanInTheBackground() const
+{
+    return std::all_of(m_state->seen.cbegin(), m_state->seen.cend(),
+                       [](const Seen& seen) { return seen.offGuiThread && seen.busyLabel && seen.paints > 0; });
 }
 
 ScriptedUi& ui()

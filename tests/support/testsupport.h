@@ -56,6 +56,9 @@ public:
     };
     // One per work held, in order.
     QList<Seen> works() const;
+    // Whether every work ran off the GUI thread under the busy label while
+    // the view painted.
+    bool allRanInTheBackground() const;
 
 private:
     struct State;
