@@ -1,5 +1,6 @@
 #include "document/picturewriter.h"
 
+#include "document/pngencoder.h"
 #include "platform/magickbridge.h"
 
 #include <QFileInfo>
@@ -13,20 +14,6 @@
 
 namespace PictureWriter {
 namespace {
-
-bool fullyOpaque(const QImage& picture)
-{
-    if (!picture.hasAlphaChannel())
-        return true;
-    for (int y = 0; y < picture.height(); ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        for (int x = 0; x < picture.width(); ++x) {
-            if (qAlpha(row[x]) != 255)
-                return false;
-        }
-    }
-    return true;
-}
 
 // libtiff writes through these into a growing buffer.
 struct MemoryFile {
@@ -91,11 +78,16 @@ QByteArray encodeWithLibrary(const QImage& picture, const QString& path)
     if (!writableFormat(format.toStdString()))
         throw std::runtime_error(
             QStringLiteral("\"%1\" is not a picture format the program can write.").arg(extension).toStdString());
+    // The library's PNG writer compresses on one core, which is nearly all
+    // of its time: the same file, 8 bits a channel, is made over all of them.
+    if (format == QLatin1String("PNG"))
+        return PngEncoder::encode(picture, kPngCompressionLevel);
     Magick::Image image = MagickBridge::fromQImage(picture);
     image.depth(8);
-    if (fullyOpaque(picture))
+    if (PngEncoder::fullyOpaque(picture))
         image.matte(false);
     image.magick(format.toStdString());
+    image.quality(kJpegQuality);
     Magick::Blob blob;
     image.write(&blob);
     if (blob.length() == 0)

@@ -2,8 +2,12 @@
 
 #include "app/winimageviewer.h"
 #include "document/picturewriter.h"
+#include "kit/kitparallel.h"
+#include "platform/magickbridge.h"
 
 #include <QAction>
+#include <QBuffer>
+#include <QImageWriter>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -20,6 +24,48 @@ QImage pattern(int w, int h)
             picture.setPixel(x, y, qRgb((x * 37) % 256, (y * 59) % 256, (x * y) % 256));
     }
     return picture;
+}
+
+// Noise over gradients, as a photo has: every row filter gets its turn. A
+// translucent one has every alpha from 0 to 255, colour under alpha 0 included.
+QImage noisyPicture(int w, int h, bool translucent)
+{
+    QImage picture(w, h, QImage::Format_ARGB32);
+    quint32 seed = 7;
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int noise = int(seed >> 27);
+            const int alpha = translucent ? int((seed >> 8) & 255) : 255;
+            row[x] = qRgba((x + noise) & 255, (y * 3 + noise) & 255, ((x ^ y) + noise) & 255, alpha);
+        }
+    }
+    return picture;
+}
+
+// Bit depth and colour type from a PNG file's header.
+QPair<int, int> pngDepthAndColourType(const QByteArray& file)
+{
+    if (file.size() < 33 || file.mid(12, 4) != "IHDR")
+        return {-1, -1};
+    return {uchar(file[24]), uchar(file[25])};
+}
+
+// The quantisation tables of a JPEG file, in order.
+QByteArray jpegTables(const QByteArray& file)
+{
+    QByteArray tables;
+    for (qsizetype i = 2; i + 4 <= file.size() && uchar(file[i]) == 0xff;) {
+        const int marker = uchar(file[i + 1]);
+        const int length = (uchar(file[i + 2]) << 8) | uchar(file[i + 3]);
+        if (marker == 0xdb)
+            tables += file.mid(i + 4, length - 2);
+        if (marker == 0xda)
+            break;
+        i += 2 + length;
+    }
+    return tables;
 }
 
 QByteArray contents(const QString& path)
@@ -139,6 +185,98 @@ private slots:
         QCOMPARE(facts.samples, 3);
         QCOMPARE(facts.picture, picture);
         QCOMPARE(w->OriginalFile, path);
+    }
+
+    // Save writes through the image library, Save As of a TIFF name through
+    // the TIFF writer, which keeps no alpha: the picture comes back opaque.
+    void savedPixelsReopenUnchanged_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("saveAs");
+        QTest::addColumn<bool>("translucent");
+        QTest::addColumn<int>("pngColourType");
+        QTest::newRow("png, opaque") << "a.png" << false << false << 2;
+        QTest::newRow("png, translucent") << "a.png" << false << true << 6;
+        QTest::newRow("png by Save As, translucent") << "b.png" << true << true << 6;
+        QTest::newRow("bmp, opaque") << "a.bmp" << false << false << -1;
+        QTest::newRow("bmp, translucent") << "a.bmp" << false << true << -1;
+        QTest::newRow("tiff by Save, opaque") << "a.tif" << false << false << -1;
+        QTest::newRow("tiff by Save, translucent") << "a.tif" << false << true << -1;
+        QTest::newRow("tiff by Save As, opaque") << "b.tif" << true << false << -1;
+        QTest::newRow("tiff by Save As, translucent") << "b.tif" << true << true << -1;
+    }
+
+    void savedPixelsReopenUnchanged()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, saveAs);
+        QFETCH(bool, translucent);
+        QFETCH(int, pngColourType);
+        // An odd width, and rows enough for the PNG to be cut into several bands.
+        const QImage picture = noisyPicture(301, 1500, translucent);
+        winImageViewer* w = windowWithPicture(picture);
+        const QString path = m_dir.filePath(name);
+        if (saveAs) {
+            TestSupport::ui().saveAnswers << path;
+            w->SavingImage();
+        } else {
+            w->OriginalFile = path;
+            w->SavingImageToOriginal();
+        }
+        QVERIFY(TestSupport::ui().messages.isEmpty());
+        if (pngColourType >= 0)
+            QCOMPARE(pngDepthAndColourType(contents(path)), qMakePair(8, pngColourType));
+        QImage expected = picture;
+        if (saveAs && PictureWriter::isTiffName(path)) {
+            for (int y = 0; y < expected.height(); ++y) {
+                auto* row = reinterpret_cast<QRgb*>(expected.scanLine(y));
+                for (int x = 0; x < expected.width(); ++x)
+                    row[x] |= 0xff000000u;
+            }
+        }
+        QCOMPARE(MagickBridge::readFile(path).picture, expected);
+        QCOMPARE(QImage(path).convertToFormat(QImage::Format_ARGB32), expected);
+    }
+
+    // JPEG keeps the quality the program has always written, 75.
+    void savedJpegKeepsItsQuality()
+    {
+        const QImage picture = noisyPicture(301, 200, false);
+        winImageViewer* w = windowWithPicture(picture);
+        const QString path = m_dir.filePath(QStringLiteral("q.jpg"));
+        w->OriginalFile = path;
+        w->SavingImageToOriginal();
+        QVERIFY(TestSupport::ui().messages.isEmpty());
+        QByteArray reference;
+        QBuffer buffer(&reference);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(75);
+        QVERIFY(writer.write(picture));
+        QVERIFY(!jpegTables(reference).isEmpty());
+        QCOMPARE(jpegTables(contents(path)), jpegTables(reference));
+        const QImage read = MagickBridge::readFile(path).picture;
+        QCOMPARE(read.size(), picture.size());
+        qint64 difference = 0;
+        for (int y = 0; y < read.height(); ++y) {
+            for (int x = 0; x < read.width(); ++x)
+                difference += qAbs(qGreen(read.pixel(x, y)) - qGreen(picture.pixel(x, y)));
+        }
+        QVERIFY(difference < 12 * qint64(read.width()) * read.height());
+    }
+
+    // The PNG is the same file whether one thread wrote it or many.
+    void pngDoesNotDependOnTheThreads()
+    {
+        const QImage picture = noisyPicture(1001, 1200, true);
+        KitParallel::SetThreadLimit(1);
+        const QByteArray alone = PictureWriter::encodeWithLibrary(picture, QStringLiteral("x.png"));
+        KitParallel::SetThreadLimit(0);
+        const QByteArray shared = PictureWriter::encodeWithLibrary(picture, QStringLiteral("x.png"));
+        QCOMPARE(alone, shared);
+        QImage read;
+        QVERIFY(read.loadFromData(shared, "PNG"));
+        QCOMPARE(read.convertToFormat(QImage::Format_ARGB32), picture);
     }
 
     void tiffNameTest_data()
