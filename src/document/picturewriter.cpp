@@ -1,6 +1,7 @@
 #include "document/picturewriter.h"
 
 #include "document/pngencoder.h"
+#include "kit/kitparallel.h"
 #include "platform/magickbridge.h"
 
 #include <QFileInfo>
@@ -51,6 +52,82 @@ toff_t memSize(thandle_t handle) { return static_cast<toff_t>(static_cast<Memory
 int memMap(thandle_t, void**, toff_t*) { return 0; }
 void memUnmap(thandle_t, void*, toff_t) {}
 
+void putLittle(QByteArray& out, quint32 v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.append(char((v >> (8 * i)) & 0xff));
+}
+
+// The BMP the image library writes, byte for byte, made in a fraction of its
+// time: 24 bits a pixel with the plain header when the picture is opaque,
+// else 32 bits (blue, green, red, alpha: the picture's own bytes) with the
+// version 4 header and its channel masks; rows bottom up, padded to 4 bytes.
+QByteArray encodeBmp(const QImage& source)
+{
+    const QImage picture = source.format() == QImage::Format_ARGB32 ? source
+                                                                    : source.convertToFormat(QImage::Format_ARGB32);
+    const bool alpha = !PngEncoder::fullyOpaque(picture);
+    const int width = picture.width();
+    const int height = picture.height();
+    const qsizetype rowBytes = alpha ? qsizetype(width) * 4 : (qsizetype(width) * 3 + 3) & ~qsizetype(3);
+    const qsizetype pixelBytes = rowBytes * height;
+    const int headerBytes = alpha ? 108 : 40;
+    const qsizetype offset = 14 + headerBytes;
+    constexpr quint32 kLibraryPixelsPerMetre = 2925;
+    QByteArray file;
+    file.reserve(offset + pixelBytes);
+    file.append("BM", 2);
+    putLittle(file, quint32(offset + pixelBytes), 4);
+    putLittle(file, 0, 4);
+    putLittle(file, quint32(offset), 4);
+    putLittle(file, quint32(headerBytes), 4);
+    putLittle(file, quint32(width), 4);
+    putLittle(file, quint32(height), 4);
+    putLittle(file, 1, 2);
+    putLittle(file, alpha ? 32 : 24, 2);
+    putLittle(file, alpha ? 3 : 0, 4); // bit fields, or none
+    putLittle(file, quint32(pixelBytes), 4);
+    putLittle(file, kLibraryPixelsPerMetre, 4);
+    putLittle(file, kLibraryPixelsPerMetre, 4);
+    putLittle(file, 0, 4);
+    putLittle(file, 0, 4);
+    if (alpha) {
+        for (quint32 mask : {0x00ff0000u, 0x0000ff00u, 0x000000ffu, 0xff000000u})
+            putLittle(file, mask, 4);
+        putLittle(file, 1, 4); // calibrated RGB, with the library's end points
+        for (int i = 0; i < 9; ++i)
+            putLittle(file, i % 3 == 2 ? 1 : 0, 4);
+        for (int i = 0; i < 3; ++i)
+            putLittle(file, 0, 4);
+    }
+    file.resize(offset + pixelBytes);
+    uchar* pixels = reinterpret_cast<uchar*>(file.data()) + offset;
+    KitParallel::ForBands(height, KitParallel::ResolveThreads(0), KitParallel::GrainForWidth(width),
+                          [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            const QRgb* in = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            uchar* out = pixels + rowBytes * (height - 1 - y);
+            if (alpha) {
+                for (int x = 0; x < width; ++x, out += 4) {
+                    out[0] = uchar(qBlue(in[x]));
+                    out[1] = uchar(qGreen(in[x]));
+                    out[2] = uchar(qRed(in[x]));
+                    out[3] = uchar(qAlpha(in[x]));
+                }
+            } else {
+                uchar* row = out;
+                for (int x = 0; x < width; ++x, out += 3) {
+                    out[0] = uchar(qBlue(in[x]));
+                    out[1] = uchar(qGreen(in[x]));
+                    out[2] = uchar(qRed(in[x]));
+                }
+                std::memset(out, 0, size_t(row + rowBytes - out));
+            }
+        }
+    });
+    return file;
+}
+
 bool writableFormat(const std::string& format)
 {
     try {
@@ -80,8 +157,11 @@ QByteArray encodeWithLibrary(const QImage& picture, const QString& path)
             QStringLiteral("\"%1\" is not a picture format the program can write.").arg(extension).toStdString());
     // The library's PNG writer compresses on one core, which is nearly all
     // of its time: the same file, 8 bits a channel, is made over all of them.
+    // Its BMP writer spends seconds on what is a copy of the picture.
     if (format == QLatin1String("PNG"))
         return PngEncoder::encode(picture, kPngCompressionLevel);
+    if (format == QLatin1String("BMP"))
+        return encodeBmp(picture);
     Magick::Image image = MagickBridge::fromQImage(picture);
     image.depth(8);
     if (PngEncoder::fullyOpaque(picture))

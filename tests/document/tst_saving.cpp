@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <Magick++.h>
 #include <tiffio.h>
 
 namespace {
@@ -236,6 +237,31 @@ private slots:
         }
         QCOMPARE(MagickBridge::readFile(path).picture, expected);
         QCOMPARE(QImage(path).convertToFormat(QImage::Format_ARGB32), expected);
+    }
+
+    // BMP files are the very bytes the image library writes.
+    void bmpIsTheLibrarysFile_data()
+    {
+        QTest::addColumn<bool>("translucent");
+        QTest::addColumn<int>("width");
+        QTest::newRow("opaque, padded rows") << false << 301;
+        QTest::newRow("opaque, whole rows") << false << 64;
+        QTest::newRow("translucent") << true << 301;
+    }
+
+    void bmpIsTheLibrarysFile()
+    {
+        QFETCH(bool, translucent);
+        QFETCH(int, width);
+        const QImage picture = noisyPicture(width, 37, translucent);
+        Magick::Image image = MagickBridge::fromQImage(picture);
+        image.depth(8);
+        image.matte(translucent);
+        image.magick("BMP");
+        Magick::Blob blob;
+        image.write(&blob);
+        const QByteArray library(static_cast<const char*>(blob.data()), qsizetype(blob.length()));
+        QCOMPARE(PictureWriter::encodeWithLibrary(picture, QStringLiteral("x.bmp")), library);
     }
 
     // JPEG keeps the quality the program has always written, 75.
