@@ -7,7 +7,8 @@
 //   build/bin/document_save_bench
 //   build/bin/document_save_bench --benchmark_filter=Png
 //
-// Target: each program save at most 1.2x of the faster of the two others.
+// Target: each program save at most 1.2x of the faster of the two others
+// (the ratio column: the whole save, its flush to the disk included).
 #include "document/picturewriter.h"
 #include "platform/magickbridge.h"
 #include "platform/magicksetup.h"
@@ -87,6 +88,21 @@ void Program_Save(benchmark::State& state)
                                                 : PictureWriter::encodeWithLibrary(pic, path);
         PictureWriter::writeFile(bytes, path);
         removeTarget(state, format);
+    }
+    setBytes(state, pic);
+}
+
+// The same without the file: the encoding alone. The save's own file is
+// flushed to the disk before it replaces the old one, which the others skip.
+void Program_Encode(benchmark::State& state)
+{
+    const auto format = Format(state.range(0));
+    const QImage& pic = picture(int(state.range(1)));
+    const QString path = target(format);
+    for (auto _ : state) {
+        const QByteArray bytes = format == Tiff ? PictureWriter::encodeTiff(pic)
+                                                : PictureWriter::encodeWithLibrary(pic, path);
+        benchmark::DoNotOptimize(bytes.constData());
     }
     setBytes(state, pic);
 }
@@ -185,6 +201,7 @@ std::string sizeName(int size)
 
 BENCHMARK(Copy_Memcpy)->Arg(0)->Arg(1)->Apply(configure);
 BENCHMARK(Program_Save)->Apply(formats)->Apply(configure);
+BENCHMARK(Program_Encode)->Apply(formats)->Apply(configure);
 BENCHMARK(Qt_Write)->Apply(formats)->Apply(configure);
 BENCHMARK(Qt_WriteOpaque)->Apply(formats)->Apply(configure);
 BENCHMARK(GraphicsMagick_Write)->Apply(formats)->Apply(configure);
@@ -195,13 +212,14 @@ int main(int argc, char** argv)
     BenchSupport::photo();
     return BenchSupport::runRecorded(argc, argv, [](const std::map<std::string, double>& ms) {
         std::printf("\nload average: %s\n", BenchSupport::loadAverage().c_str());
-        std::printf("%-6s %-10s %10s %10s %10s %10s %8s %8s\n", "format", "size", "program", "Qt", "Qt RGB", "GM",
-                    "ratio", "memcpy");
+        std::printf("%-6s %-10s %10s %10s %10s %10s %10s %8s %8s\n", "format", "size", "program", "encode", "Qt",
+                    "Qt RGB", "GM", "ratio", "memcpy");
         for (int size = 0; size < 2; ++size) {
             const double floor = BenchSupport::find(ms, "Copy_Memcpy/" + std::to_string(size));
             for (int format = 0; format < FormatCount; ++format) {
                 const std::string args = "/" + std::to_string(format) + "/" + std::to_string(size);
                 const double program = BenchSupport::find(ms, "Program_Save" + args);
+                const double encode = BenchSupport::find(ms, "Program_Encode" + args);
                 const double qt = BenchSupport::find(ms, "Qt_Write" + args);
                 const double qtRgb = BenchSupport::find(ms, "Qt_WriteOpaque" + args);
                 const double gm = BenchSupport::find(ms, "GraphicsMagick_Write" + args);
@@ -210,8 +228,8 @@ int main(int argc, char** argv)
                     if (t > 0 && (best < 0 || t < best))
                         best = t;
                 }
-                std::printf("%-6s %-10s %10.2f %10.2f %10.2f %10.2f %8.2f %8.2f\n", kName[format],
-                            sizeName(size).c_str(), program, qt, qtRgb, gm,
+                std::printf("%-6s %-10s %10.2f %10.2f %10.2f %10.2f %10.2f %8.2f %8.2f\n", kName[format],
+                            sizeName(size).c_str(), program, encode, qt, qtRgb, gm,
                             program > 0 && best > 0 ? program / best : -1, floor);
             }
         }
