@@ -13,6 +13,8 @@ PACKAGES=(
   libgraphicsmagick++1-dev libtiff-dev
   # PNG files compressed over all cores
   zlib1g-dev
+  # JPEG files
+  libjpeg-dev
   # OCR engine and the language data the tests use
   libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-osd
   # barcodes

@@ -18,8 +18,8 @@ inline constexpr int kPngCompressionLevel = 7;
 inline constexpr int kPngFilter = 5;
 inline constexpr int kJpegQuality = 75;
 
-// The format that the extension names, through the image library; PNG and
-// BMP, the same files it writes, are made here over all cores.
+// The format that the extension names, through the image library; PNG, BMP
+// and JPEG, the same files it writes, are made here without it.
 QByteArray encodeWithLibrary(const QImage& picture, const QString& path);
 // An RGB TIFF, 8 bits a sample, LZW compression.
 QByteArray encodeTiff(const QImage& picture);

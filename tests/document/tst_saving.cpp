@@ -264,6 +264,83 @@ private slots:
         QCOMPARE(PictureWriter::encodeWithLibrary(picture, QStringLiteral("x.bmp")), library);
     }
 
+    // JPEG files are the very bytes the image library writes: baseline,
+    // 2 x 2 chroma subsampling, Huffman tables made for the picture, its JFIF
+    // header; the colour under any alpha is written as it is.
+    void jpegIsTheLibrarysFile_data()
+    {
+        QTest::addColumn<bool>("translucent");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("opaque, odd size") << false << 301 << 77 << "x.jpg";
+        QTest::newRow("opaque, whole blocks") << false << 64 << 48 << "x.JPEG";
+        QTest::newRow("translucent") << true << 123 << 45 << "x.jpg";
+    }
+
+    void jpegIsTheLibrarysFile()
+    {
+        QFETCH(bool, translucent);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QString, name);
+        const QImage picture = noisyPicture(width, height, translucent);
+        Magick::Image image = MagickBridge::fromQImage(picture);
+        image.depth(8);
+        image.matte(translucent);
+        image.magick("JPEG");
+        image.quality(PictureWriter::kJpegQuality);
+        Magick::Blob blob;
+        image.write(&blob);
+        const QByteArray library(static_cast<const char*>(blob.data()), qsizetype(blob.length()));
+        QCOMPARE(PictureWriter::encodeWithLibrary(picture, name), library);
+    }
+
+    // Save As of a TIFF name gives the file libtiff writes row by row, strip
+    // after strip, whatever the threads that compressed the strips.
+    void tiffIsLibtiffsRowByRowFile_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("noisy");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one row a strip, many bands") << 3001 << 400 << true << 0;
+        QTest::newRow("one row a strip, one thread") << 3001 << 400 << true << 1;
+        QTest::newRow("many rows a strip, short last strip") << 37 << 20011 << true << 0;
+        QTest::newRow("compressible") << 1500 << 900 << false << 0;
+        QTest::newRow("one pixel") << 1 << 1 << false << 0;
+    }
+
+    void tiffIsLibtiffsRowByRowFile()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(bool, noisy);
+        QFETCH(int, threads);
+        const QImage picture = noisy ? noisyPicture(width, height, true) : pattern(width, height);
+        const QString path = m_dir.filePath(QStringLiteral("rows.tif"));
+        TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+        QVERIFY(tiff);
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(height));
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+        const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+        for (int y = 0; y < height; ++y)
+            QCOMPARE(TIFFWriteScanline(tiff, const_cast<uchar*>(rgb.constScanLine(y)), uint32_t(y), 0), 1);
+        TIFFClose(tiff);
+        KitParallel::SetThreadLimit(threads);
+        const QByteArray file = PictureWriter::encodeTiff(picture);
+        KitParallel::SetThreadLimit(0);
+        QCOMPARE(file.size(), contents(path).size());
+        QVERIFY(file == contents(path));
+    }
+
     // JPEG keeps the quality the program has always written, 75.
     void savedJpegKeepsItsQuality()
     {
