@@ -273,9 +273,12 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
         QTest::addColumn<QString>("name");
-        QTest::newRow("opaque, odd size") << false << 301 << 77 << "x.jpg";
-        QTest::newRow("opaque, whole blocks") << false << 64 << 48 << "x.JPEG";
-        QTest::newRow("translucent") << true << 123 << 45 << "x.jpg";
+        QTest::addColumn<bool>("flat");
+        QTest::newRow("opaque, odd size") << false << 301 << 77 << "x.jpg" << false;
+        QTest::newRow("opaque, whole blocks") << false << 64 << 48 << "x.JPEG" << false;
+        QTest::newRow("translucent") << true << 123 << 45 << "x.jpg" << false;
+        // Nearly every block the same: lopsided counts, a few long codes.
+        QTest::newRow("flat, a few specks") << false << 800 << 600 << "x.jpg" << true;
     }
 
     void jpegIsTheLibrarysFile()
@@ -284,7 +287,13 @@ private slots:
         QFETCH(int, width);
         QFETCH(int, height);
         QFETCH(QString, name);
-        const QImage picture = noisyPicture(width, height, translucent);
+        QFETCH(bool, flat);
+        QImage picture = noisyPicture(width, height, translucent);
+        if (flat) {
+            picture.fill(qRgb(90, 140, 200));
+            for (int k = 0; k < 40; ++k)
+                picture.setPixel((k * 7919) % width, (k * 104729) % height, qRgb(k * 6, 255 - k * 6, k));
+        }
         Magick::Image image = MagickBridge::fromQImage(picture);
         image.depth(8);
         image.matte(translucent);
