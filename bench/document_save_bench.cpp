@@ -7,8 +7,12 @@
 //   build/bin/document_save_bench
 //   build/bin/document_save_bench --benchmark_filter=Png
 //
-// Target: each program save at most 1.2x of the faster of the two others
-// (the ratio column: the whole save, its flush to the disk included).
+// Target: each program save at most 1.2x of the faster of the two others.
+// The program's save flushes its file to the disk before it renames it over
+// the old one (QSaveFile); the others do not. So each side is timed both
+// ways: "no flush" is the program writing a plain file as the others do, and
+// "flush" sets the program's whole save against Qt's writer writing through
+// a QSaveFile and GraphicsMagick's file flushed with fdatasync.
 #include "document/picturewriter.h"
 #include "platform/magickbridge.h"
 #include "platform/magicksetup.h"
@@ -19,12 +23,16 @@
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include "benchapp.h"
 #include "benchphoto.h"
 #include "benchsupport.h"
 
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -92,8 +100,25 @@ void Program_Save(benchmark::State& state)
     setBytes(state, pic);
 }
 
-// The same without the file: the encoding alone. The save's own file is
-// flushed to the disk before it replaces the old one, which the others skip.
+// The same written as the others write: a plain file, not flushed.
+void Program_SaveNoFlush(benchmark::State& state)
+{
+    const auto format = Format(state.range(0));
+    const QImage& pic = picture(int(state.range(1)));
+    const QString path = target(format);
+    for (auto _ : state) {
+        const QByteArray bytes = format == Tiff ? PictureWriter::encodeTiff(pic)
+                                                : PictureWriter::encodeWithLibrary(pic, path);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            state.SkipWithError("cannot write the file");
+        file.close();
+        removeTarget(state, format);
+    }
+    setBytes(state, pic);
+}
+
+// The encoding alone, without the file.
 void Program_Encode(benchmark::State& state)
 {
     const auto format = Format(state.range(0));
@@ -118,6 +143,8 @@ void configureQt(QImageWriter& writer, Format format)
         break;
     case Jpeg:
         writer.setQuality(PictureWriter::kJpegQuality);
+        // Huffman tables made for the picture, as in the program's files.
+        writer.setOptimizedWrite(true);
         break;
     case Tiff:
         writer.setCompression(1); // LZW
@@ -141,6 +168,24 @@ void qtWrite(benchmark::State& state, const QImage& pic)
     setBytes(state, pic);
 }
 
+// Qt's writer through a QSaveFile, as the program saves: flushed, then renamed.
+void Qt_SaveFileOpaque(benchmark::State& state)
+{
+    const auto format = Format(state.range(0));
+    const QImage pic = picture(int(state.range(1))).convertToFormat(QImage::Format_RGB32);
+    const QString path = target(format);
+    for (auto _ : state) {
+        QSaveFile file(path);
+        file.open(QIODevice::WriteOnly);
+        QImageWriter writer(&file, kExtension[format]);
+        configureQt(writer, format);
+        if (!writer.write(pic) || !file.commit())
+            state.SkipWithError(qPrintable(writer.errorString()));
+        removeTarget(state, format);
+    }
+    setBytes(state, pic);
+}
+
 // The document's picture as it is (ARGB32: Qt then writes its alpha too).
 void Qt_Write(benchmark::State& state)
 {
@@ -155,7 +200,7 @@ void Qt_WriteOpaque(benchmark::State& state)
 
 // ---- GraphicsMagick writing its own copy of the picture, same settings ----
 
-void GraphicsMagick_Write(benchmark::State& state)
+void graphicsMagickWrite(benchmark::State& state, bool flush)
 {
     const auto format = Format(state.range(0));
     const QImage& pic = picture(int(state.range(1)));
@@ -174,9 +219,27 @@ void GraphicsMagick_Write(benchmark::State& state)
     const std::string name = QFile::encodeName(path).toStdString();
     for (auto _ : state) {
         image.write(name);
+        if (flush) {
+            const int fd = ::open(name.c_str(), O_WRONLY);
+            if (fd < 0 || ::fdatasync(fd) != 0)
+                state.SkipWithError("cannot flush the file");
+            if (fd >= 0)
+                ::close(fd);
+        }
         removeTarget(state, format);
     }
     setBytes(state, pic);
+}
+
+void GraphicsMagick_Write(benchmark::State& state)
+{
+    graphicsMagickWrite(state, false);
+}
+
+// The same, the file then flushed to the disk.
+void GraphicsMagick_WriteFlushed(benchmark::State& state)
+{
+    graphicsMagickWrite(state, true);
 }
 
 void formats(benchmark::internal::Benchmark* b)
@@ -201,10 +264,13 @@ std::string sizeName(int size)
 
 BENCHMARK(Copy_Memcpy)->Arg(0)->Arg(1)->Apply(configure);
 BENCHMARK(Program_Save)->Apply(formats)->Apply(configure);
+BENCHMARK(Program_SaveNoFlush)->Apply(formats)->Apply(configure);
 BENCHMARK(Program_Encode)->Apply(formats)->Apply(configure);
 BENCHMARK(Qt_Write)->Apply(formats)->Apply(configure);
 BENCHMARK(Qt_WriteOpaque)->Apply(formats)->Apply(configure);
 BENCHMARK(GraphicsMagick_Write)->Apply(formats)->Apply(configure);
+BENCHMARK(Qt_SaveFileOpaque)->Apply(formats)->Apply(configure);
+BENCHMARK(GraphicsMagick_WriteFlushed)->Apply(formats)->Apply(configure);
 
 int main(int argc, char** argv)
 {
@@ -212,25 +278,33 @@ int main(int argc, char** argv)
     BenchSupport::photo();
     return BenchSupport::runRecorded(argc, argv, [](const std::map<std::string, double>& ms) {
         std::printf("\nload average: %s\n", BenchSupport::loadAverage().c_str());
-        std::printf("%-6s %-10s %10s %10s %10s %10s %10s %8s %8s\n", "format", "size", "program", "encode", "Qt",
-                    "Qt RGB", "GM", "ratio", "memcpy");
+        std::printf("%-6s %-10s | %9s %9s %9s %9s %9s %6s | %9s %9s %9s %6s | %8s\n", "format", "size", "no flush",
+                    "encode", "Qt", "Qt RGB", "GM", "ratio", "program", "Qt RGB", "GM", "ratio", "memcpy");
+        auto best = [](std::initializer_list<double> times) {
+            double fastest = -1;
+            for (double t : times) {
+                if (t > 0 && (fastest < 0 || t < fastest))
+                    fastest = t;
+            }
+            return fastest;
+        };
+        auto ratio = [](double mine, double theirs) { return mine > 0 && theirs > 0 ? mine / theirs : -1; };
         for (int size = 0; size < 2; ++size) {
             const double floor = BenchSupport::find(ms, "Copy_Memcpy/" + std::to_string(size));
             for (int format = 0; format < FormatCount; ++format) {
                 const std::string args = "/" + std::to_string(format) + "/" + std::to_string(size);
-                const double program = BenchSupport::find(ms, "Program_Save" + args);
-                const double encode = BenchSupport::find(ms, "Program_Encode" + args);
-                const double qt = BenchSupport::find(ms, "Qt_Write" + args);
-                const double qtRgb = BenchSupport::find(ms, "Qt_WriteOpaque" + args);
-                const double gm = BenchSupport::find(ms, "GraphicsMagick_Write" + args);
-                double best = -1;
-                for (double t : {qt, qtRgb, gm}) {
-                    if (t > 0 && (best < 0 || t < best))
-                        best = t;
-                }
-                std::printf("%-6s %-10s %10.2f %10.2f %10.2f %10.2f %10.2f %8.2f %8.2f\n", kName[format],
-                            sizeName(size).c_str(), program, encode, qt, qtRgb, gm,
-                            program > 0 && best > 0 ? program / best : -1, floor);
+                auto time = [&](const char* name) { return BenchSupport::find(ms, name + args); };
+                const double plain = time("Program_SaveNoFlush");
+                const double qt = time("Qt_Write");
+                const double qtRgb = time("Qt_WriteOpaque");
+                const double gm = time("GraphicsMagick_Write");
+                const double program = time("Program_Save");
+                const double qtSafe = time("Qt_SaveFileOpaque");
+                const double gmSafe = time("GraphicsMagick_WriteFlushed");
+                std::printf("%-6s %-10s | %9.2f %9.2f %9.2f %9.2f %9.2f %6.2f | %9.2f %9.2f %9.2f %6.2f | %8.2f\n",
+                            kName[format], sizeName(size).c_str(), plain, time("Program_Encode"), qt, qtRgb, gm,
+                            ratio(plain, best({qt, qtRgb, gm})), program, qtSafe, gmSafe,
+                            ratio(program, best({qtSafe, gmSafe})), floor);
             }
         }
     });
