@@ -128,7 +128,9 @@ QByteArray encodeBmp(const QImage& source)
     QByteArray file = largeBuffer(offset + pixelBytes);
     std::memcpy(file.data(), header.constData(), size_t(offset));
     uchar* pixels = reinterpret_cast<uchar*>(file.data()) + offset;
-    KitParallel::ForBands(height, KitParallel::ResolveThreads(0), KitParallel::GrainForWidth(width),
+    // Bands of a megapixel: a small picture is copied on this thread alone,
+    // without the cost of starting others.
+    KitParallel::ForBands(height, KitParallel::ResolveThreads(0), KitParallel::GrainForWidth(width, 1 << 20),
                           [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
             const QRgb* in = reinterpret_cast<const QRgb*>(picture.constScanLine(y));

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -213,14 +214,22 @@ bool fullyOpaque(const QImage& picture)
 {
     if (!picture.hasAlphaChannel())
         return true;
-    for (int y = 0; y < picture.height(); ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        for (int x = 0; x < picture.width(); ++x) {
-            if (qAlpha(row[x]) != 255)
-                return false;
+    const int width = picture.width();
+    std::atomic<bool> opaque{true};
+    // A row at a time, without a branch in the loop, which the compiler
+    // turns into vector instructions; bands of a megapixel over the cores.
+    KitParallel::ForBands(picture.height(), KitParallel::ResolveThreads(0), KitParallel::GrainForWidth(width, 1 << 20),
+                          [&](int begin, int end) {
+        for (int y = begin; y < end && opaque.load(std::memory_order_relaxed); ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            QRgb all = 0xffffffffu;
+            for (int x = 0; x < width; ++x)
+                all &= row[x];
+            if (qAlpha(all) != 255)
+                opaque.store(false, std::memory_order_relaxed);
         }
-    }
-    return true;
+    });
+    return opaque.load();
 }
 
 QByteArray encode(const QImage& source, int level)
