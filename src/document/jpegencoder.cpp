@@ -323,6 +323,9 @@ JHUFF_TBL optimalTable(Counts freq)
 
 using LibraryBuffer = std::unique_ptr<unsigned char, decltype(&std::free)>;
 
+// From this size on, the picture is coded twice (see encode()).
+constexpr qint64 kTwoPassPixels = qint64(2) << 20;
+
 } // namespace
 
 QByteArray encode(const QImage& source, int quality)
@@ -334,9 +337,17 @@ QByteArray encode(const QImage& source, int quality)
     unsigned char* file = nullptr;
     unsigned long size = 0;
     // libjpeg's optimising pass keeps the coefficients of the whole picture,
-    // tens of megabytes of fresh memory, which costs more than coding the
-    // picture twice: a first file with the standard tables gives the counts
-    // of the symbols, the tables made from them go into the second.
+    // for a large one tens of megabytes of fresh memory, which costs more
+    // than coding the picture twice: a first file with the standard tables
+    // gives the counts of the symbols, the tables made from them go into the
+    // second. A small picture takes libjpeg's own way.
+    if (qint64(picture.width()) * picture.height() < kTwoPassPixels) {
+        const bool ok = compress(picture, quality, nullptr, true, &file, &size, jump);
+        const LibraryBuffer owner(file, &std::free);
+        if (!ok)
+            throw std::runtime_error(std::string("the JPEG writer failed: ") + jump.message);
+        return QByteArray(reinterpret_cast<const char*>(file), qsizetype(size));
+    }
     bool ok = compress(picture, quality, nullptr, false, &file, &size, jump);
     LibraryBuffer first(file, &std::free);
     Counts dc[2] = {}, ac[2] = {};

@@ -279,6 +279,9 @@ private slots:
         QTest::newRow("translucent") << true << 123 << 45 << "x.jpg" << false;
         // Nearly every block the same: lopsided counts, a few long codes.
         QTest::newRow("flat, a few specks") << false << 800 << 600 << "x.jpg" << true;
+        // Large pictures have their Huffman tables counted from a first file.
+        QTest::newRow("large") << false << 1800 << 1200 << "x.jpg" << false;
+        QTest::newRow("large, flat") << false << 1800 << 1200 << "x.jpg" << true;
     }
 
     void jpegIsTheLibrarysFile()
