@@ -11,6 +11,10 @@ PACKAGES=(
   qt6-image-formats-plugins libqt6svg6
   # image files and operations
   libgraphicsmagick++1-dev libtiff-dev
+  # PNG files compressed over all cores
+  zlib1g-dev
+  # JPEG files
+  libjpeg-dev
   # OCR engine and the language data the tests use
   libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-osd
   # barcodes

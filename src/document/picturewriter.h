@@ -12,7 +12,14 @@ namespace PictureWriter {
 // ".tif" or ".tiff" at the end of the name, in any letter case.
 bool isTiffName(const QString& path);
 
-// The format that the extension names, through the image library.
+// PNG at zlib level 7 with adaptive row filters, JPEG at quality 75: what
+// the image library has always written with.
+inline constexpr int kPngCompressionLevel = 7;
+inline constexpr int kPngFilter = 5;
+inline constexpr int kJpegQuality = 75;
+
+// The format that the extension names, through the image library; PNG, BMP
+// and JPEG, the same files it writes, are made here without it.
 QByteArray encodeWithLibrary(const QImage& picture, const QString& path);
 // An RGB TIFF, 8 bits a sample, LZW compression.
 QByteArray encodeTiff(const QImage& picture);

@@ -2,12 +2,17 @@
 
 #include "app/winimageviewer.h"
 #include "document/picturewriter.h"
+#include "kit/kitparallel.h"
+#include "platform/magickbridge.h"
 
 #include <QAction>
+#include <QBuffer>
+#include <QImageWriter>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <Magick++.h>
 #include <tiffio.h>
 
 namespace {
@@ -20,6 +25,48 @@ QImage pattern(int w, int h)
             picture.setPixel(x, y, qRgb((x * 37) % 256, (y * 59) % 256, (x * y) % 256));
     }
     return picture;
+}
+
+// Noise over gradients, as a photo has: every row filter gets its turn. A
+// translucent one has every alpha from 0 to 255, colour under alpha 0 included.
+QImage noisyPicture(int w, int h, bool translucent)
+{
+    QImage picture(w, h, QImage::Format_ARGB32);
+    quint32 seed = 7;
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int noise = int(seed >> 27);
+            const int alpha = translucent ? int((seed >> 8) & 255) : 255;
+            row[x] = qRgba((x + noise) & 255, (y * 3 + noise) & 255, ((x ^ y) + noise) & 255, alpha);
+        }
+    }
+    return picture;
+}
+
+// Bit depth and colour type from a PNG file's header.
+QPair<int, int> pngDepthAndColourType(const QByteArray& file)
+{
+    if (file.size() < 33 || file.mid(12, 4) != "IHDR")
+        return {-1, -1};
+    return {uchar(file[24]), uchar(file[25])};
+}
+
+// The quantisation tables of a JPEG file, in order.
+QByteArray jpegTables(const QByteArray& file)
+{
+    QByteArray tables;
+    for (qsizetype i = 2; i + 4 <= file.size() && uchar(file[i]) == 0xff;) {
+        const int marker = uchar(file[i + 1]);
+        const int length = (uchar(file[i + 2]) << 8) | uchar(file[i + 3]);
+        if (marker == 0xdb)
+            tables += file.mid(i + 4, length - 2);
+        if (marker == 0xda)
+            break;
+        i += 2 + length;
+    }
+    return tables;
 }
 
 QByteArray contents(const QString& path)
@@ -139,6 +186,212 @@ private slots:
         QCOMPARE(facts.samples, 3);
         QCOMPARE(facts.picture, picture);
         QCOMPARE(w->OriginalFile, path);
+    }
+
+    // Save writes through the image library, Save As of a TIFF name through
+    // the TIFF writer, which keeps no alpha: the picture comes back opaque.
+    void savedPixelsReopenUnchanged_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("saveAs");
+        QTest::addColumn<bool>("translucent");
+        QTest::addColumn<int>("pngColourType");
+        QTest::newRow("png, opaque") << "a.png" << false << false << 2;
+        QTest::newRow("png, translucent") << "a.png" << false << true << 6;
+        QTest::newRow("png by Save As, translucent") << "b.png" << true << true << 6;
+        QTest::newRow("bmp, opaque") << "a.bmp" << false << false << -1;
+        QTest::newRow("bmp, translucent") << "a.bmp" << false << true << -1;
+        QTest::newRow("tiff by Save, opaque") << "a.tif" << false << false << -1;
+        QTest::newRow("tiff by Save, translucent") << "a.tif" << false << true << -1;
+        QTest::newRow("tiff by Save As, opaque") << "b.tif" << true << false << -1;
+        QTest::newRow("tiff by Save As, translucent") << "b.tif" << true << true << -1;
+    }
+
+    void savedPixelsReopenUnchanged()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, saveAs);
+        QFETCH(bool, translucent);
+        QFETCH(int, pngColourType);
+        // An odd width, and rows enough for the PNG to be cut into several bands.
+        const QImage picture = noisyPicture(301, 1500, translucent);
+        winImageViewer* w = windowWithPicture(picture);
+        const QString path = m_dir.filePath(name);
+        if (saveAs) {
+            TestSupport::ui().saveAnswers << path;
+            w->SavingImage();
+        } else {
+            w->OriginalFile = path;
+            w->SavingImageToOriginal();
+        }
+        QVERIFY(TestSupport::ui().messages.isEmpty());
+        if (pngColourType >= 0)
+            QCOMPARE(pngDepthAndColourType(contents(path)), qMakePair(8, pngColourType));
+        QImage expected = picture;
+        if (saveAs && PictureWriter::isTiffName(path)) {
+            for (int y = 0; y < expected.height(); ++y) {
+                auto* row = reinterpret_cast<QRgb*>(expected.scanLine(y));
+                for (int x = 0; x < expected.width(); ++x)
+                    row[x] |= 0xff000000u;
+            }
+        }
+        QCOMPARE(MagickBridge::readFile(path).picture, expected);
+        QCOMPARE(QImage(path).convertToFormat(QImage::Format_ARGB32), expected);
+    }
+
+    // BMP files are the very bytes the image library writes.
+    void bmpIsTheLibrarysFile_data()
+    {
+        QTest::addColumn<bool>("translucent");
+        QTest::addColumn<int>("width");
+        QTest::newRow("opaque, padded rows") << false << 301;
+        QTest::newRow("opaque, whole rows") << false << 64;
+        QTest::newRow("translucent") << true << 301;
+    }
+
+    void bmpIsTheLibrarysFile()
+    {
+        QFETCH(bool, translucent);
+        QFETCH(int, width);
+        const QImage picture = noisyPicture(width, 37, translucent);
+        Magick::Image image = MagickBridge::fromQImage(picture);
+        image.depth(8);
+        image.matte(translucent);
+        image.magick("BMP");
+        Magick::Blob blob;
+        image.write(&blob);
+        const QByteArray library(static_cast<const char*>(blob.data()), qsizetype(blob.length()));
+        QCOMPARE(PictureWriter::encodeWithLibrary(picture, QStringLiteral("x.bmp")), library);
+    }
+
+    // JPEG files are the very bytes the image library writes: baseline,
+    // 2 x 2 chroma subsampling, Huffman tables made for the picture, its JFIF
+    // header; the colour under any alpha is written as it is.
+    void jpegIsTheLibrarysFile_data()
+    {
+        QTest::addColumn<bool>("translucent");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("flat");
+        QTest::newRow("opaque, odd size") << false << 301 << 77 << "x.jpg" << false;
+        QTest::newRow("opaque, whole blocks") << false << 64 << 48 << "x.JPEG" << false;
+        QTest::newRow("translucent") << true << 123 << 45 << "x.jpg" << false;
+        // Nearly every block the same: lopsided counts, a few long codes.
+        QTest::newRow("flat, a few specks") << false << 800 << 600 << "x.jpg" << true;
+        // Large pictures have their Huffman tables counted from a first file.
+        QTest::newRow("large") << false << 1800 << 1200 << "x.jpg" << false;
+        QTest::newRow("large, flat") << false << 1800 << 1200 << "x.jpg" << true;
+    }
+
+    void jpegIsTheLibrarysFile()
+    {
+        QFETCH(bool, translucent);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QString, name);
+        QFETCH(bool, flat);
+        QImage picture = noisyPicture(width, height, translucent);
+        if (flat) {
+            picture.fill(qRgb(90, 140, 200));
+            for (int k = 0; k < 40; ++k)
+                picture.setPixel((k * 7919) % width, (k * 104729) % height, qRgb(k * 6, 255 - k * 6, k));
+        }
+        Magick::Image image = MagickBridge::fromQImage(picture);
+        image.depth(8);
+        image.matte(translucent);
+        image.magick("JPEG");
+        image.quality(PictureWriter::kJpegQuality);
+        Magick::Blob blob;
+        image.write(&blob);
+        const QByteArray library(static_cast<const char*>(blob.data()), qsizetype(blob.length()));
+        QCOMPARE(PictureWriter::encodeWithLibrary(picture, name), library);
+    }
+
+    // Save As of a TIFF name gives the file libtiff writes row by row, strip
+    // after strip, whatever the threads that compressed the strips.
+    void tiffIsLibtiffsRowByRowFile_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("noisy");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one row a strip, many bands") << 3001 << 400 << true << 0;
+        QTest::newRow("one row a strip, one thread") << 3001 << 400 << true << 1;
+        QTest::newRow("many rows a strip, short last strip") << 37 << 20011 << true << 0;
+        QTest::newRow("compressible") << 1500 << 900 << false << 0;
+        QTest::newRow("one pixel") << 1 << 1 << false << 0;
+    }
+
+    void tiffIsLibtiffsRowByRowFile()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(bool, noisy);
+        QFETCH(int, threads);
+        const QImage picture = noisy ? noisyPicture(width, height, true) : pattern(width, height);
+        const QString path = m_dir.filePath(QStringLiteral("rows.tif"));
+        TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+        QVERIFY(tiff);
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(height));
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+        const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+        for (int y = 0; y < height; ++y)
+            QCOMPARE(TIFFWriteScanline(tiff, const_cast<uchar*>(rgb.constScanLine(y)), uint32_t(y), 0), 1);
+        TIFFClose(tiff);
+        KitParallel::SetThreadLimit(threads);
+        const QByteArray file = PictureWriter::encodeTiff(picture);
+        KitParallel::SetThreadLimit(0);
+        QCOMPARE(file.size(), contents(path).size());
+        QVERIFY(file == contents(path));
+    }
+
+    // JPEG keeps the quality the program has always written, 75.
+    void savedJpegKeepsItsQuality()
+    {
+        const QImage picture = noisyPicture(301, 200, false);
+        winImageViewer* w = windowWithPicture(picture);
+        const QString path = m_dir.filePath(QStringLiteral("q.jpg"));
+        w->OriginalFile = path;
+        w->SavingImageToOriginal();
+        QVERIFY(TestSupport::ui().messages.isEmpty());
+        QByteArray reference;
+        QBuffer buffer(&reference);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(75);
+        QVERIFY(writer.write(picture));
+        QVERIFY(!jpegTables(reference).isEmpty());
+        QCOMPARE(jpegTables(contents(path)), jpegTables(reference));
+        const QImage read = MagickBridge::readFile(path).picture;
+        QCOMPARE(read.size(), picture.size());
+        qint64 difference = 0;
+        for (int y = 0; y < read.height(); ++y) {
+            for (int x = 0; x < read.width(); ++x)
+                difference += qAbs(qGreen(read.pixel(x, y)) - qGreen(picture.pixel(x, y)));
+        }
+        QVERIFY(difference < 12 * qint64(read.width()) * read.height());
+    }
+
+    // The PNG is the same file whether one thread wrote it or many.
+    void pngDoesNotDependOnTheThreads()
+    {
+        const QImage picture = noisyPicture(1001, 1200, true);
+        KitParallel::SetThreadLimit(1);
+        const QByteArray alone = PictureWriter::encodeWithLibrary(picture, QStringLiteral("x.png"));
+        KitParallel::SetThreadLimit(0);
+        const QByteArray shared = PictureWriter::encodeWithLibrary(picture, QStringLiteral("x.png"));
+        QCOMPARE(alone, shared);
+        QImage read;
+        QVERIFY(read.loadFromData(shared, "PNG"));
+        QCOMPARE(read.convertToFormat(QImage::Format_ARGB32), picture);
     }
 
     void tiffNameTest_data()
