@@ -86,14 +86,19 @@ void Copy_Memcpy(benchmark::State& state)
 
 // ---- The program: what Save and Save As run, file written and renamed ----
 
+// The program's encoding of the picture as the save of `path` makes it.
+QByteArray programEncode(Format format, const QImage& pic, const QString& path)
+{
+    return format == Tiff ? PictureWriter::encodeTiff(pic) : PictureWriter::encodeWithLibrary(pic, path);
+}
+
 void Program_Save(benchmark::State& state)
 {
     const auto format = Format(state.range(0));
     const QImage& pic = picture(int(state.range(1)));
     const QString path = target(format);
     for (auto _ : state) {
-        const QByteArray bytes = format == Tiff ? PictureWriter::encodeTiff(pic)
-                                                : PictureWriter::encodeWithLibrary(pic, path);
+        const QByteArray bytes = programEncode(format, pic, path);
         PictureWriter::writeFile(bytes, path);
         removeTarget(state, format);
     }
@@ -107,8 +112,7 @@ void Program_SaveNoFlush(benchmark::State& state)
     const QImage& pic = picture(int(state.range(1)));
     const QString path = target(format);
     for (auto _ : state) {
-        const QByteArray bytes = format == Tiff ? PictureWriter::encodeTiff(pic)
-                                                : PictureWriter::encodeWithLibrary(pic, path);
+        const QByteArray bytes = programEncode(format, pic, path);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             state.SkipWithError("cannot write the file");
@@ -125,8 +129,7 @@ void Program_Encode(benchmark::State& state)
     const QImage& pic = picture(int(state.range(1)));
     const QString path = target(format);
     for (auto _ : state) {
-        const QByteArray bytes = format == Tiff ? PictureWriter::encodeTiff(pic)
-                                                : PictureWriter::encodeWithLibrary(pic, path);
+        const QByteArray bytes = programEncode(format, pic, path);
         benchmark::DoNotOptimize(bytes.constData());
     }
     setBytes(state, pic);
