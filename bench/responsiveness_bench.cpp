@@ -190,10 +190,12 @@ void withSaveAnswer(const QString& path, const std::function<void()>& command)
     Ui::install(std::move(previous));
 }
 
+// Save to that file. A document an earlier case left as one from no file
+// (a scan) makes Save ask for a name: the same name is the answer.
 void saveAs(winImageViewer* w, const char* name)
 {
     w->OriginalFile = gapFile(name);
-    trigger(w, "FileSave");
+    withSaveAnswer(w->OriginalFile, [w] { trigger(w, "FileSave"); });
 }
 
 void Gap_SavePng(benchmark::State& s) { longestGap(s, [](winImageViewer* w) { saveAs(w, "gap.png"); }); }
