@@ -87,6 +87,7 @@ void winCameraCapture::CreateControls()
                            QColor(128, 255, 128));
     btnGetPicture->setEnabled(false);
     btnCancel = button(this, "btnCancel", QStringLiteral("Cancel"), {674, 392, 60, 29}, QColor(255, 128, 128));
+    lblStatus = label(this, "lblStatus", QString(), {271, 396, 390, 20}, 12, false);
 
     using A = Anchors;
     m_anchors = new Anchors(this, QSize(kFormWidth, kFormHeight));
@@ -95,6 +96,7 @@ void winCameraCapture::CreateControls()
     m_anchors->add(ConnectButton, A::Left | A::Bottom);
     m_anchors->add(btnGetPicture, A::Right | A::Bottom);
     m_anchors->add(btnCancel, A::Right | A::Bottom);
+    m_anchors->add(lblStatus, A::Left | A::Bottom);
 
     connect(List, &QTreeWidget::itemSelectionChanged, this, &winCameraCapture::List_SelectionChanged);
     connect(ConnectButton, &QPushButton::clicked, this, &winCameraCapture::ConnectButton_Pressed);
@@ -108,6 +110,8 @@ void winCameraCapture::Event_Opening()
     m_devices = CameraSystem::instance().devices();
     for (const CameraDevice& device : m_devices)
         new QTreeWidgetItem(List, {device.description}); // item text is plain text
+    if (m_devices.isEmpty())
+        lblStatus->setText(QStringLiteral("No camera was found."));
 }
 
 void winCameraCapture::List_SelectionChanged()

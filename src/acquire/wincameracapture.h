@@ -9,6 +9,7 @@
 
 class Anchors;
 class QPushButton;
+class QLabel;
 class QTreeWidget;
 
 // The Camera Capture window: the cameras in a list, a live preview of the
@@ -27,6 +28,8 @@ public:
     QPushButton* ConnectButton = nullptr;
     QPushButton* btnGetPicture = nullptr;
     QPushButton* btnCancel = nullptr;
+    // Says why the list is empty: no camera found.
+    QLabel* lblStatus = nullptr;
 
     void Event_Opening() override;
     void List_SelectionChanged();

@@ -117,6 +117,7 @@ private slots:
             QVERIFY(!w->ConnectButton->isEnabled());
             QVERIFY(!w->btnGetPicture->isEnabled());
             QVERIFY(w->btnCancel->isEnabled());
+            QCOMPARE(w->lblStatus->text(), QString());
             // The locks: wider by 100 and taller by 50.
             w->resize(951, 484);
             QCOMPARE(w->Canvas1->geometry(), QRect(271, 14, 660, 366));
@@ -244,6 +245,23 @@ private slots:
         QCOMPARE(main->mypict, before);
     }
 
+    // With no camera the window says so, as the scanner dialog does, and
+    // Cancel still ends it with nothing changed.
+    void noCameraIsSaid()
+    {
+        CameraSystem::install(std::make_unique<FakeCameras>(QList<CameraDevice>()));
+        const QImage before = main->mypict;
+        captureCommand([](winCameraCapture* w) {
+            QCOMPARE(w->List->topLevelItemCount(), 0);
+            QCOMPARE(w->lblStatus->text(), QStringLiteral("No camera was found."));
+            QVERIFY(w->lblStatus->isVisible());
+            QVERIFY(!w->ConnectButton->isEnabled());
+            w->btnCancel->click();
+        });
+        QCOMPARE(main->ModalResult, 0);
+        QCOMPARE(main->mypict, before);
+    }
+
     // The window as it is with Qt's cameras on a machine that has none.
     void qtCamerasWithoutADevice()
     {
@@ -254,6 +272,7 @@ private slots:
         }
         captureCommand([](winCameraCapture* w) {
             QCOMPARE(w->List->topLevelItemCount(), 0);
+            QCOMPARE(w->lblStatus->text(), QStringLiteral("No camera was found."));
             QVERIFY(!w->ConnectButton->isEnabled());
             w->btnCancel->click();
         });
