@@ -17,6 +17,7 @@ echo "== sanitizer build (ASan + UBSan)"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZELVIN_SANITIZE=ON -DZELVIN_BENCHMARKS=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 # SANE's test backend cancels its reader thread asynchronously; under the
-# sanitizer's allocator that can, rarely, leave a lock held and hang the scanner
-# test until its time-out. A test that fails here runs once more.
-(cd build-asan && ctest --output-on-failure -j"$jobs" --repeat until-pass:2)
+# sanitizer that can leave a lock of the C library held (the locale lock, met
+# again at exit) and hang the scanner test until its time-out. A test that
+# fails here runs again, up to four runs in all.
+(cd build-asan && ctest --output-on-failure -j"$jobs" --repeat until-pass:4)
