@@ -7,6 +7,7 @@
 #include "platform/logging.h"
 #include "platform/magicksetup.h"
 #include "platform/programexit.h"
+#include "platform/tempfolder.h"
 #include "platform/terminationsignals.h"
 #include "platform/ui.h"
 
@@ -29,6 +30,7 @@ void _EarlyStartup(ZelvinOCR& app, const char* argv0)
     _InitFileTypes();
     _NewAppInstance(app);
     MagickSetup::initialise(argv0);
+    TempFolder::holdToolkitSettings();
 }
 
 void _MakeDefaultView()

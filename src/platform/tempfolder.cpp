@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 
 #include <QDir>
+#include <QSettings>
 #include <QTemporaryDir>
 
 namespace TempFolder {
@@ -18,6 +19,12 @@ QString path()
 QString filePath(const QString& name)
 {
     return QDir(path()).filePath(name);
+}
+
+void holdToolkitSettings()
+{
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, path());
 }
 
 } // namespace TempFolder

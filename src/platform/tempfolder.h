@@ -9,4 +9,9 @@ namespace TempFolder {
 QString path();
 QString filePath(const QString& name);
 
+// Qt's own dialogs keep their state (last folder, history, custom colours)
+// in the user's settings. The program stores nothing between runs, so that
+// state is kept here and goes with the folder.
+void holdToolkitSettings();
+
 } // namespace TempFolder
