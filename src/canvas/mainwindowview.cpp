@@ -54,7 +54,9 @@ void winImageViewer::ImageIsNotLoaded()
 
 void winImageViewer::WorkingOn()
 {
-    if (!m_busyInput)
+    // Outside a command only: a command drops its input itself (runCommand),
+    // and one layer per span keeps each testable on its own.
+    if (!m_busyInput && !InputBlocker::active())
         m_busyInput.emplace();
     lblWorking->setVisible(true);
     // Painted and handed to the screen now, not by the event loop the work holds.

@@ -561,6 +561,26 @@ private slots:
         QVERIFY(samePixels(w->UndoMypict, picture));
     }
 
+    void inputDuringACommandWithoutItsLabelIsDropped_data()
+    {
+        addInputRows();
+    }
+
+    // A command drops the input given while it runs whether or not it puts
+    // up the busy label: the command itself holds the input, not the label.
+    void inputDuringACommandWithoutItsLabelIsDropped()
+    {
+        QFETCH(Input, input);
+        const QImage picture = pattern(12, 9);
+        winImageViewer* w = activeWindowWith(picture);
+        w->UndoMypict = inverted(picture); // what a Ctrl+Z let through would bring back
+        QVERIFY(w->runCommand([&] { give(w, input); }));
+        QCoreApplication::processEvents(); // anything left in the queue would run now
+        QVERIFY(samePixels(w->mypict, picture));
+        QCOMPARE(w->sldZoom->value(), 150);
+        QVERIFY(TestSupport::ui().messages.isEmpty());
+    }
+
     // From WorkingOn to WorkingOff input is dropped outside a command too,
     // as while a picture named on the command line loads.
     void inputWhileBusyIsDropped()
