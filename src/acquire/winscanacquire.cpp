@@ -92,7 +92,7 @@ void winScanAcquire::CreateControls()
     cmbMode = popupMenu(this, "cmbMode", {}, {120, 166, 320, 24});
     lblResolution = label(this, "lblResolution", QStringLiteral("Resolution:"), {20, 198, 100, 20}, 12, true);
     cmbResolution = popupMenu(this, "cmbResolution", {}, {120, 196, 320, 24});
-    lblArea = label(this, "lblArea", QStringLiteral("Scan area:"), {20, 242, 100, 20}, 12, true);
+    lblArea = label(this, "lblArea", QStringLiteral("Area:"), {20, 242, 100, 20}, 12, true);
     const std::array<const char*, 4> edgeNames = {"lblAreaLeft", "lblAreaTop", "lblAreaRight", "lblAreaBottom"};
     const QStringList edgeCaptions = {QStringLiteral("Left"), QStringLiteral("Top"), QStringLiteral("Right"),
                                       QStringLiteral("Bottom")};
@@ -248,7 +248,7 @@ void winScanAcquire::showSettings()
         return settingNamed(m_settings, edge.second) != nullptr;
     });
     lblArea->setVisible(anyEdge);
-    lblArea->setText(unit.isEmpty() ? QStringLiteral("Scan area:") : QStringLiteral("Scan area (%1):").arg(unit));
+    lblArea->setText(unit.isEmpty() ? QStringLiteral("Area:") : QStringLiteral("Area (%1):").arg(unit));
 }
 
 void winScanAcquire::setSettingsEnabled(bool enabled)

@@ -391,7 +391,7 @@ private slots:
                 QCOMPARE(rows(d->cmbResolution), (QStringList{"50 dpi", "75 dpi", "100 dpi", "150 dpi", "200 dpi",
                                                               "300 dpi", "400 dpi", "600 dpi", "1200 dpi"}));
                 QCOMPARE(d->cmbResolution->currentText(), QStringLiteral("300 dpi"));
-                QCOMPARE(d->lblArea->text(), QStringLiteral("Scan area (mm):"));
+                QCOMPARE(d->lblArea->text(), QStringLiteral("Area (mm):"));
                 QVERIFY(d->txtAreaLeft->isVisible());
                 QCOMPARE(d->txtAreaLeft->text(), QStringLiteral("0"));
                 QCOMPARE(d->txtAreaTop->text(), QStringLiteral("0"));
