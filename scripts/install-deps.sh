@@ -21,6 +21,8 @@ PACKAGES=(
   libzint-dev libzxing-dev
   # scanner access
   libsane-dev libsane1 libsane-common
+  # scanimage: the scanner test compares its scans with it
+  sane-utils
   # benchmarks
   libbenchmark-dev
   # fonts the tests render with

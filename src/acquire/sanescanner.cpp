@@ -1,6 +1,7 @@
 // The one crossing between the program and libsane. Every call into it runs
 // while a TerminationSignals::Kept lives: the backends' reader threads reset
 // signal dispositions for the whole process.
+#include "acquire/saneoptions.h"
 #include "acquire/scanframes.h"
 #include "acquire/scanner.h"
 
@@ -41,39 +42,13 @@ ScanFrames::Params paramsOf(const SANE_Parameters& p)
     return params;
 }
 
-// Asks for colour where the device offers a "Color" scan mode; a device
-// without one scans as it is set.
-void preferColour(SANE_Handle h)
-{
-    for (SANE_Int i = 1;; ++i) {
-        const SANE_Option_Descriptor* d = sane_get_option_descriptor(h, i);
-        if (!d)
-            return;
-        if (!d->name || std::strcmp(d->name, SANE_NAME_SCAN_MODE) != 0)
-            continue;
-        if (d->type != SANE_TYPE_STRING || !SANE_OPTION_IS_ACTIVE(d->cap) || !SANE_OPTION_IS_SETTABLE(d->cap)
-            || d->constraint_type != SANE_CONSTRAINT_STRING_LIST || d->size <= 0)
-            return;
-        for (const SANE_String_Const* v = d->constraint.string_list; *v; ++v) {
-            if (std::strcmp(*v, SANE_VALUE_SCAN_MODE_COLOR) != 0)
-                continue;
-            std::vector<char> value(static_cast<size_t>(d->size), '\0');
-            std::strncpy(value.data(), SANE_VALUE_SCAN_MODE_COLOR, value.size() - 1);
-            const SANE_Status status = sane_control_option(h, i, SANE_ACTION_SET_VALUE, value.data(), nullptr);
-            if (status != SANE_STATUS_GOOD)
-                qCWarning(lcAcquire) << "colour mode refused:" << sane_strstatus(status);
-            return;
-        }
-        return;
-    }
-}
-
 class SaneScanner : public Scanner {
 public:
     ~SaneScanner() override
     {
         if (m_started) {
             const TerminationSignals::Kept kept;
+            closeDevice();
             sane_exit();
         }
     }
@@ -114,38 +89,49 @@ public:
         return devices;
     }
 
+    QList<ScanSetting> settings(const QString& device) override
+    {
+        const TerminationSignals::Kept kept;
+        open(device);
+        return m_options->settings();
+    }
+
+    QList<ScanSetting> change(const QString& device, const QString& name, const QVariant& value) override
+    {
+        const TerminationSignals::Kept kept;
+        open(device);
+        m_options->set(name, value);
+        return m_options->settings();
+    }
+
     QImage acquire(const QString& device, const Progress& progress) override
     {
-        // Outlives the Closer below: the reader threads have ended when it ends.
+        // Outlives the Ender below: the reader threads have ended when it ends.
         const TerminationSignals::Kept kept;
         {
             const std::lock_guard lock(m_mutex);
             m_cancelled = false;
         }
-        SANE_Handle h = nullptr;
-        const QByteArray name = device.toLocal8Bit();
-        SANE_Status status = sane_open(name.constData(), &h);
-        if (status != SANE_STATUS_GOOD)
-            failed(status);
+        SANE_Handle h = open(device);
         {
             const std::lock_guard lock(m_mutex);
             m_handle = h;
         }
-        struct Closer {
+        // Every scan ends with sane_cancel; the device stays open with its settings.
+        struct Ender {
             SaneScanner* self;
             SANE_Handle h;
-            ~Closer()
+            ~Ender()
             {
                 {
                     const std::lock_guard lock(self->m_mutex);
                     self->m_handle = nullptr;
                 }
                 sane_cancel(h);
-                sane_close(h);
             }
-        } closer{this, h};
+        } ender{this, h};
 
-        preferColour(h);
+        SANE_Status status;
         ScanFrames::Assembler assembler;
         // One frame, or three for a three-pass scanner.
         for (int frame = 0; frame < 3; ++frame) {
@@ -183,6 +169,34 @@ public:
     }
 
 private:
+    // The device's handle, opened on first use and kept for the next calls;
+    // another device closes it first.
+    SANE_Handle open(const QString& device)
+    {
+        if (m_open && m_openName == device)
+            return m_open;
+        closeDevice();
+        SANE_Handle h = nullptr;
+        const QByteArray name = device.toLocal8Bit();
+        const SANE_Status status = sane_open(name.constData(), &h);
+        if (status != SANE_STATUS_GOOD)
+            failed(status);
+        m_open = h;
+        m_openName = device;
+        m_options.emplace(SaneOptions::of(h));
+        return h;
+    }
+
+    void closeDevice()
+    {
+        if (!m_open)
+            return;
+        m_options.reset();
+        sane_close(m_open);
+        m_open = nullptr;
+        m_openName.clear();
+    }
+
     bool cancelled()
     {
         const std::lock_guard lock(m_mutex);
@@ -224,6 +238,9 @@ private:
     }
 
     bool m_started = false;
+    SANE_Handle m_open = nullptr;
+    QString m_openName;
+    std::optional<SaneOptions> m_options;
     std::mutex m_mutex;
     SANE_Handle m_handle = nullptr;
     bool m_cancelled = false;

@@ -1,18 +1,23 @@
 #pragma once
 #include "platform/modaldialog.h"
 
+#include "acquire/scanner.h"
+
 #include <QImage>
+#include <array>
 #include <atomic>
 
+class QComboBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QThread;
-class Scanner;
-
-// The acquisition dialog of the scan window: the scanner devices, Scan,
-// Cancel and the progress of the scan. The scan runs on a worker thread so
+// The acquisition dialog of the scan window: the scanner devices, the
+// chosen device's source, mode, resolution and scan area (those it has),
+// Scan, Cancel and the progress of the scan. What the user sets is kept for
+// the next dialog of this run, nowhere else. The scan runs on a worker thread so
 // that the dialog keeps painting and its Cancel stops the scanner. It closes
 // with a picture (picture() not null) or without one: cancelled, or failed
 // after telling the user why.
@@ -27,6 +32,19 @@ public:
     QProgressBar* prgScan = nullptr;
     QPushButton* btnScan = nullptr;
     QPushButton* btnCancel = nullptr;
+    QLabel* lblSource = nullptr;
+    QComboBox* cmbSource = nullptr;
+    QLabel* lblMode = nullptr;
+    QComboBox* cmbMode = nullptr;
+    QLabel* lblResolution = nullptr;
+    QComboBox* cmbResolution = nullptr;
+    QLabel* lblArea = nullptr;
+    // Left, top, right and bottom edges of the scan area.
+    std::array<QLabel*, 4> lblAreaEdges{};
+    QLineEdit* txtAreaLeft = nullptr;
+    QLineEdit* txtAreaTop = nullptr;
+    QLineEdit* txtAreaRight = nullptr;
+    QLineEdit* txtAreaBottom = nullptr;
 
     void btnScan_Pressed();
     void btnCancel_Pressed();
@@ -39,8 +57,14 @@ public:
     // dialog closes when it has.
     void reject() override;
 
+    // The settings of the chosen device as they stand.
+    const QList<ScanSetting>& settings() const { return m_settings; }
+
+    // Forgets what the user set in earlier dialogs of this run.
+    static void forgetChoices();
+
     static constexpr int kFormWidth = 460;
-    static constexpr int kFormHeight = 300;
+    static constexpr int kFormHeight = 390;
 
 signals:
     // On the GUI thread, after the progress bar has followed the scan.
@@ -52,6 +76,13 @@ private:
     void showProgress(qint64 done, qint64 total);
     void scanFinished();
     void stopWorker();
+    void lstDevices_SelectionChanged();
+    // Sets one setting on the device, remembers it and shows what the device made of it.
+    void changeSetting(const QString& name, const QVariant& value);
+    void areaField_EditingFinished(QLineEdit* field, const QString& name);
+    void showSettings();
+    void setSettingsEnabled(bool enabled);
+    QString currentDevice() const;
 
     Scanner& m_scanner;
     QThread* m_worker = nullptr;
@@ -60,4 +91,5 @@ private:
     QImage m_scanned;
     QString m_error;
     QImage m_picture;
+    QList<ScanSetting> m_settings;
 };

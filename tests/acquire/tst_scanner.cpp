@@ -14,10 +14,13 @@
 #include "platform/errors.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QSlider>
 #include <QStandardPaths>
@@ -97,6 +100,37 @@ public:
     void cancel() override {}
 };
 
+// A scanner with only a list of resolutions: no source, mode or area.
+class ResolutionOnlyScanner : public Scanner {
+public:
+    std::optional<QString> start() override { return std::nullopt; }
+    QList<ScanDevice> devices() override { return {{"fake:0", "Fake scanner"}}; }
+    QList<ScanSetting> settings(const QString&) override
+    {
+        ScanSetting resolution;
+        resolution.name = QStringLiteral("resolution");
+        resolution.unit = QStringLiteral("dpi");
+        resolution.numbers = {75, 150, 600};
+        resolution.value = m_dpi;
+        return {resolution};
+    }
+    QList<ScanSetting> change(const QString& device, const QString& name, const QVariant& value) override
+    {
+        changes << name + '=' + value.toString();
+        m_dpi = value.toDouble();
+        return settings(device);
+    }
+    QImage acquire(const QString&, const Progress&) override
+    {
+        return TestSupport::filled(int(m_dpi), 10, qRgb(0, 0, 255));
+    }
+    void cancel() override {}
+    QStringList changes;
+
+private:
+    double m_dpi = 150;
+};
+
 // Counts a widget's paints made while a background work runs.
 class PaintsWhileBusy : public QObject {
 public:
@@ -149,12 +183,34 @@ class ScannerTest : public QObject {
     {
         return whenShown<winScanAcquire>(w, act, [w] { w->btnScan->click(); });
     }
+    // Scans at the 50 dpi of the test backend's own settings.
     static bool scanFirstDevice(winScanWindows* w)
     {
         return acquire(w, [](winScanAcquire* d) {
             QVERIFY(d->btnScan->isEnabled());
+            if (d->cmbResolution->isVisible())
+                choose(d->cmbResolution, "50 dpi");
             d->btnScan->click();
         });
+    }
+    static void choose(QComboBox* popup, const QString& row)
+    {
+        const int index = popup->findText(row);
+        QVERIFY2(index >= 0, qPrintable(row));
+        popup->setCurrentIndex(index);
+    }
+    static void type(QLineEdit* field, const QString& text)
+    {
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    static QStringList rows(const QComboBox* popup)
+    {
+        QStringList list;
+        for (int i = 0; i < popup->count(); ++i)
+            list << popup->itemText(i);
+        return list;
     }
 
     static bool scanFileExists() { return QFile::exists(winScanWindows::scanFilePath()); }
@@ -169,6 +225,7 @@ private slots:
     void init()
     {
         TestSupport::resetUi();
+        winScanAcquire::forgetChoices();
         configure({});
         main = TestSupport::windowWith(TestSupport::pattern(120, 90));
     }
@@ -218,35 +275,46 @@ private slots:
         QTest::addColumn<QStringList>("conf");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("look");
+        QTest::addColumn<QStringList>("area"); // right and bottom edges typed in the dialog
         QTest::newRow("gray device setting, colour asked") << QStringList{"mode Gray", "test-picture \"Color pattern\""}
-                                                           << QSize(157, 196) << "colour";
+                                                           << QSize(157, 196) << "colour" << QStringList();
         QTest::newRow("colour") << QStringList{"mode Color", "test-picture \"Color pattern\""} << QSize(157, 196)
-                                << "colour";
+                                << "colour" << QStringList();
         QTest::newRow("three-pass") << QStringList{"three-pass true", "test-picture \"Color pattern\""}
-                                    << QSize(157, 196) << "colour";
+                                    << QSize(157, 196) << "colour" << QStringList();
         QTest::newRow("depth 16") << QStringList{"depth 16", "test-picture \"Color pattern\""} << QSize(157, 196)
-                                  << "colour";
+                                  << "colour" << QStringList();
         QTest::newRow("depth 1, solid black") << QStringList{"depth 1", "test-picture \"Solid black\""}
-                                              << QSize(157, 196) << "black";
+                                              << QSize(157, 196) << "black" << QStringList();
         QTest::newRow("depth 8, solid white") << QStringList{"test-picture \"Solid white\""} << QSize(157, 196)
-                                              << "white";
-        QTest::newRow("ppl-loss") << QStringList{"ppl-loss 7"} << QSize(150, 196) << "";
-        QTest::newRow("hand scanner") << QStringList{"hand-scanner true"} << QSize(216, 334) << "";
+                                              << "white" << QStringList();
+        QTest::newRow("ppl-loss") << QStringList{"ppl-loss 7"} << QSize(150, 196) << "" << QStringList();
+        QTest::newRow("hand scanner") << QStringList{"hand-scanner true"} << QSize(216, 334) << "" << QStringList();
         // Too small for a BMP as Qt writes it: the image library would refuse the file.
-        const QStringList tiny = {"mode Color", "test-picture \"Color pattern\"", "resolution 30.0"};
-        QTest::newRow("1 x 1") << tiny + QStringList{"br_x 1.0", "br_y 1.0"} << QSize(1, 1) << "";
-        QTest::newRow("1 x 2") << tiny + QStringList{"br_x 1.0", "br_y 2.0"} << QSize(1, 2) << "";
-        QTest::newRow("2 x 1") << tiny + QStringList{"br_x 2.0", "br_y 1.0"} << QSize(2, 1) << "";
+        const QStringList tiny = {"test-picture \"Color pattern\"", "geometry_quant 0.5"};
+        QTest::newRow("1 x 1") << tiny << QSize(1, 1) << "" << QStringList{"1", "1"};
+        QTest::newRow("1 x 2") << tiny << QSize(1, 2) << "" << QStringList{"1", "1.5"};
+        QTest::newRow("2 x 1") << tiny << QSize(2, 1) << "" << QStringList{"1.5", "1"};
     }
     void backendVariants()
     {
         QFETCH(QStringList, conf);
         QFETCH(QSize, size);
         QFETCH(QString, look);
+        QFETCH(QStringList, area);
         configure(conf);
         QImage preview;
         scanCommand([&](winScanWindows* w) {
-            QVERIFY(scanFirstDevice(w));
+            QVERIFY(acquire(w, [&](winScanAcquire* d) {
+                choose(d->cmbResolution, "50 dpi");
+                if (!area.isEmpty()) {
+                    type(d->txtAreaRight, area[0]);
+                    type(d->txtAreaBottom, area[1]);
+                    QCOMPARE(d->txtAreaRight->text(), area[0]);
+                    QCOMPARE(d->txtAreaBottom->text(), area[1]);
+                }
+                d->btnScan->click();
+            }));
             preview = w->pic;
             w->btnOK->click();
         });
@@ -261,6 +329,146 @@ private slots:
             QVERIFY(allOf(main->mypict, qRgb(0, 0, 0)));
         else if (look == "white")
             QVERIFY(allOf(main->mypict, qRgb(255, 255, 255)));
+    }
+
+    // The dialog's mode and resolution give the picture that scanimage
+    // gives for the same options, pixel for pixel.
+    void scanMatchesScanimage_data()
+    {
+        QTest::addColumn<QStringList>("conf");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<QSize>("size");
+        const QString pattern = QStringLiteral("test-picture \"Color pattern\"");
+        QTest::newRow("grey, 300 dpi") << QStringList{pattern} << "Gray" << 300 << QSize(944, 1181);
+        QTest::newRow("line art, 300 dpi") << QStringList{pattern, "depth 1"} << "Gray" << 300 << QSize(944, 1181);
+        QTest::newRow("grid in line art, 150 dpi")
+            << QStringList{"test-picture \"Grid\"", "depth 1"} << "Gray" << 150 << QSize(472, 590);
+        QTest::newRow("colour, 150 dpi") << QStringList{pattern} << "Color" << 150 << QSize(472, 590);
+    }
+    void scanMatchesScanimage()
+    {
+        QFETCH(QStringList, conf);
+        QFETCH(QString, mode);
+        QFETCH(int, dpi);
+        QFETCH(QSize, size);
+        const QString scanimage = QStandardPaths::findExecutable(QStringLiteral("scanimage"));
+        if (scanimage.isEmpty())
+            QSKIP("scanimage (sane-utils) is not installed");
+        configure(conf);
+        QProcess reference;
+        reference.start(scanimage, {"-d", "test:0", "--mode", mode, "--resolution", QString::number(dpi),
+                                    "--format=pnm"});
+        QVERIFY(reference.waitForFinished(60000));
+        QCOMPARE(reference.exitCode(), 0);
+        const QImage expected = QImage::fromData(reference.readAllStandardOutput());
+        QCOMPARE(expected.size(), size);
+
+        scanCommand([&](winScanWindows* w) {
+            QVERIFY(acquire(w, [&](winScanAcquire* d) {
+                choose(d->cmbMode, mode);
+                choose(d->cmbResolution, QString::number(dpi) + " dpi");
+                d->btnScan->click();
+            }));
+            w->btnOK->click();
+        });
+        QCOMPARE(TestSupport::ui().messages, QStringList());
+        QCOMPARE(main->mypict.size(), size);
+        QCOMPARE(main->mypict.convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32));
+    }
+
+    // The test backend's own settings, colour at 300 dpi chosen for the user.
+    void dialogOffersTheDeviceSettings()
+    {
+        scanCommand([](winScanWindows* w) {
+            QVERIFY(acquire(w, [](winScanAcquire* d) {
+                QVERIFY(d->cmbSource->isVisible());
+                QCOMPARE(rows(d->cmbSource), (QStringList{"Flatbed", "Automatic Document Feeder"}));
+                QCOMPARE(d->cmbSource->currentText(), QStringLiteral("Flatbed"));
+                QVERIFY(d->cmbMode->isVisible());
+                QCOMPARE(rows(d->cmbMode), (QStringList{"Gray", "Color"}));
+                QCOMPARE(d->cmbMode->currentText(), QStringLiteral("Color"));
+                QCOMPARE(rows(d->cmbResolution), (QStringList{"50 dpi", "75 dpi", "100 dpi", "150 dpi", "200 dpi",
+                                                              "300 dpi", "400 dpi", "600 dpi", "1200 dpi"}));
+                QCOMPARE(d->cmbResolution->currentText(), QStringLiteral("300 dpi"));
+                QCOMPARE(d->lblArea->text(), QStringLiteral("Area (mm):"));
+                QVERIFY(d->txtAreaLeft->isVisible());
+                QCOMPARE(d->txtAreaLeft->text(), QStringLiteral("0"));
+                QCOMPARE(d->txtAreaTop->text(), QStringLiteral("0"));
+                QCOMPARE(d->txtAreaRight->text(), QStringLiteral("80"));
+                QCOMPARE(d->txtAreaBottom->text(), QStringLiteral("100"));
+                // Outside the device's range: its nearest value; not a number: the value it had.
+                type(d->txtAreaRight, "500");
+                QCOMPARE(d->txtAreaRight->text(), QStringLiteral("200"));
+                type(d->txtAreaBottom, "abc");
+                QCOMPARE(d->txtAreaBottom->text(), QStringLiteral("100"));
+                // The feeder scans too.
+                choose(d->cmbSource, "Automatic Document Feeder");
+                choose(d->cmbMode, "Gray");
+                choose(d->cmbResolution, "50 dpi");
+                d->btnScan->click();
+            }));
+            QCOMPARE(TestSupport::ui().messages, QStringList());
+            QCOMPARE(w->pic.size(), QSize(393, 196));
+            QVERIFY(!hasColour(w->pic));
+            w->btnCancel->click();
+        });
+    }
+
+    // A device without source, mode or area: those controls are not shown,
+    // and the scan goes on with what it has.
+    void onlyTheSettingsTheDeviceHas()
+    {
+        ResolutionOnlyScanner* scanner = nullptr;
+        Scanner::setFactory([&scanner] {
+            auto made = std::make_unique<ResolutionOnlyScanner>();
+            scanner = made.get();
+            return made;
+        });
+        scanCommand([&](winScanWindows* w) {
+            QVERIFY(acquire(w, [&](winScanAcquire* d) {
+                for (QWidget* hidden : std::initializer_list<QWidget*>{
+                         d->lblSource, d->cmbSource, d->lblMode, d->cmbMode, d->lblArea, d->txtAreaLeft, d->txtAreaTop,
+                         d->txtAreaRight, d->txtAreaBottom, d->lblAreaEdges[0], d->lblAreaEdges[3]})
+                    QVERIFY2(!hidden->isVisible(), qPrintable(hidden->objectName()));
+                QVERIFY(d->cmbResolution->isVisible());
+                // No 300 dpi here: the device's own value stays.
+                QCOMPARE(rows(d->cmbResolution), (QStringList{"75 dpi", "150 dpi", "600 dpi"}));
+                QCOMPARE(d->cmbResolution->currentText(), QStringLiteral("150 dpi"));
+                QCOMPARE(scanner->changes, QStringList());
+                choose(d->cmbResolution, "600 dpi");
+                d->btnScan->click();
+            }));
+            QCOMPARE(scanner->changes, QStringList{"resolution=600"});
+            QCOMPARE(w->pic.size(), QSize(600, 10));
+            w->btnCancel->click();
+        });
+    }
+
+    // What the user set stays for the next dialog of this run.
+    void choicesKeptForTheRun()
+    {
+        scanCommand([](winScanWindows* w) {
+            QVERIFY(acquire(w, [](winScanAcquire* d) {
+                choose(d->cmbMode, "Gray");
+                choose(d->cmbResolution, "150 dpi");
+                type(d->txtAreaBottom, "50");
+                d->btnCancel->click();
+            }));
+            w->btnCancel->click();
+        });
+        scanCommand([](winScanWindows* w) {
+            QVERIFY(acquire(w, [](winScanAcquire* d) {
+                QCOMPARE(d->cmbMode->currentText(), QStringLiteral("Gray"));
+                QCOMPARE(d->cmbResolution->currentText(), QStringLiteral("150 dpi"));
+                QCOMPARE(d->txtAreaBottom->text(), QStringLiteral("50"));
+                QCOMPARE(d->cmbSource->currentText(), QStringLiteral("Flatbed"));
+                d->btnScan->click();
+            }));
+            QCOMPARE(w->pic.size(), QSize(472, 295));
+            QVERIFY(!hasColour(w->pic));
+            w->btnCancel->click();
+        });
     }
 
     // The scan file and the preview are made on the worker: the scan window

@@ -46,7 +46,8 @@ private slots:
         QVERIFY(dll.open(QIODevice::WriteOnly));
         dll.write("test\n");
         dll.close();
-        // The backend's own settings as Debian ships them (a 157 x 196 scan).
+        // The backend's own settings as Debian ships them, scanned in colour at
+        // the dialog's 300 dpi: 944 x 1181.
         QVERIFY(QFile::copy(QStringLiteral("/etc/sane.d/test.conf"), sane + QStringLiteral("/test.conf")));
 
         QProcess program;
@@ -74,7 +75,7 @@ private slots:
             return out.contains(u'\n') || program.state() == QProcess::NotRunning;
         };
         QTRY_VERIFY_WITH_TIMEOUT(said(), 60000);
-        QCOMPARE(out, QStringLiteral("scanned 157x196\n"));
+        QCOMPARE(out, QStringLiteral("scanned 944x1181\n"));
         const QStringList folders = privateFolders(tmp.path());
         QCOMPARE(folders.size(), 1);
         // The scan window keeps its scan as a file until OK.
