@@ -1,10 +1,12 @@
 // Hiding and revealing the longest message a 24-megapixel picture holds
-// (8,999,995 characters, with a password), each beside the plain memory work
-// it cannot do without: hiding against QImage::copy() of the same picture
-// (hiding makes a copy anyway), revealing against a memcpy of the picture's
-// 96 MB into a buffer that already exists.
+// (8,999,995 characters, with a password), beside the floor of both: a memcpy
+// of the picture's 96 MB into a buffer that already exists. Hiding makes a
+// new picture; it is timed as the program meets it, in memory a picture just
+// freed leaves (the previous round's result), and also in memory fresh from
+// the system, whose pages are filled while the result is written.
 #include "benchsupport.h"
 
+#include "platform/picturememory.h"
 #include "stego/stegocodec.h"
 
 #include <QImage>
@@ -45,16 +47,6 @@ const QImage& hiddenPicture()
     return p;
 }
 
-void BM_Copy(benchmark::State& state)
-{
-    const QImage& source = picture();
-    for (auto _ : state) {
-        QImage copy = source.copy();
-        benchmark::DoNotOptimize(copy.constBits());
-    }
-}
-BENCHMARK(BM_Copy)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 void BM_Hide(benchmark::State& state)
 {
     const QImage& source = picture();
@@ -66,7 +58,24 @@ void BM_Hide(benchmark::State& state)
     if (StegoCodec::hide(source, text, kPassword).status != StegoCodec::Hidden::Status::Hidden)
         state.SkipWithError("the message did not fit");
 }
-BENCHMARK(BM_Hide)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Hide)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_Hide_FreshMemory(benchmark::State& state)
+{
+    const QImage& source = picture();
+    const QString& text = message();
+    for (auto _ : state) {
+        state.PauseTiming();
+        PictureMemory::releaseSpares();
+        state.ResumeTiming();
+        StegoCodec::Hidden hidden = StegoCodec::hide(source, text, kPassword);
+        benchmark::DoNotOptimize(hidden.picture.constBits());
+        state.PauseTiming();
+        hidden = {};
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Hide_FreshMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_Memcpy(benchmark::State& state)
 {
@@ -78,7 +87,7 @@ void BM_Memcpy(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_Reveal(benchmark::State& state)
 {
@@ -91,20 +100,22 @@ void BM_Reveal(benchmark::State& state)
     if (!std::holds_alternative<QString>(check) || std::get<QString>(check) != message())
         state.SkipWithError("the message did not come back");
 }
-BENCHMARK(BM_Reveal)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Reveal)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 void printComparison(const std::map<std::string, double>& m)
 {
-    const double copy = BenchSupport::find(m, "BM_Copy"), hide = BenchSupport::find(m, "BM_Hide");
-    const double memcpyTime = BenchSupport::find(m, "BM_Memcpy"), reveal = BenchSupport::find(m, "BM_Reveal");
+    const double floor = BenchSupport::find(m, "BM_Memcpy");
     std::printf("\n%u hardware threads, load average %s\n", std::thread::hardware_concurrency(),
                 BenchSupport::loadAverage().c_str());
-    std::printf("%-8s %10s %-14s %10s %7s %7s\n", "step", "ms", "against", "ms", "ratio", "bound");
-    if (copy > 0 && hide > 0)
-        std::printf("%-8s %10.2f %-14s %10.2f %7.2f %7s\n", "hide", hide, "QImage::copy", copy, hide / copy, "2x");
-    if (memcpyTime > 0 && reveal > 0)
-        std::printf("%-8s %10.2f %-14s %10.2f %7.2f %7s\n", "reveal", reveal, "memcpy 96 MB", memcpyTime,
-                    reveal / memcpyTime, "12x");
+    std::printf("medians of 5 repetitions; floor: memcpy of 96 MB into an existing buffer, %.2f ms\n", floor);
+    std::printf("%-22s %10s %9s %7s\n", "step", "ms", "/ memcpy", "bound");
+    const std::pair<const char*, const char*> steps[] = {
+        {"BM_Hide", "hide"}, {"BM_Hide_FreshMemory", "hide, fresh memory"}, {"BM_Reveal", "reveal"}};
+    for (const auto& [name, label] : steps) {
+        const double t = BenchSupport::find(m, name);
+        if (floor > 0 && t > 0)
+            std::printf("%-22s %10.2f %8.2fx %7s\n", label, t, t / floor, "5x");
+    }
 }
 
 } // namespace

@@ -1,12 +1,12 @@
 #include "document/pngencoder.h"
 
 #include "kit/kitparallel.h"
+#include "kit/opaque.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -214,22 +214,8 @@ bool fullyOpaque(const QImage& picture)
 {
     if (!picture.hasAlphaChannel())
         return true;
-    const int width = picture.width();
-    std::atomic<bool> opaque{true};
-    // A row at a time, without a branch in the loop, which the compiler
-    // turns into vector instructions; bands of a megapixel over the cores.
-    KitParallel::ForBands(picture.height(), KitParallel::ResolveThreads(0), KitParallel::GrainForWidth(width, 1 << 20),
-                          [&](int begin, int end) {
-        for (int y = begin; y < end && opaque.load(std::memory_order_relaxed); ++y) {
-            const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-            QRgb all = 0xffffffffu;
-            for (int x = 0; x < width; ++x)
-                all &= row[x];
-            if (qAlpha(all) != 255)
-                opaque.store(false, std::memory_order_relaxed);
-        }
-    });
-    return opaque.load();
+    return KitOpaque::AllOpaque(picture.constBits(), picture.bytesPerLine(), picture.width(), picture.height(),
+                                0xFF000000u);
 }
 
 QByteArray encode(const QImage& source, int level)

@@ -16,9 +16,12 @@ int ThreadLimit();
 int ResolveThreads(int requested);
 
 // Calls body(begin, end) over consecutive bands that cover [0, count) exactly
-// once, on up to `threads` threads (the calling thread is one of them). A band
-// is at least `grain` rows. Returns when every band is done; an exception
-// thrown by a band is rethrown here (the first one, after all threads ended).
+// once, on up to `threads` threads: the calling thread and helpers from one
+// pool that lives as long as the program, those of them free at the call (none
+// when the pool is busy: then this thread does every band). A band is at least
+// `grain` rows. A band may call ForBands again. Returns when every band is
+// done; an exception thrown by a band is rethrown here (the first one, after
+// every band that had begun has ended).
 void ForBands(int count, int threads, int grain, const std::function<void(int begin, int end)>& body);
 
 // A grain that gives bands of roughly `pixelsPerBand` pixels for rows of

@@ -2,6 +2,7 @@
 
 #include "kit/kitparallel.h"
 #include "kit/kitpixels.h"
+#include "kit/opaque.h"
 
 #include <cmath>
 #include <atomic>
@@ -82,30 +83,12 @@ RawBitmapPtr NewLike(const RawBitmap& source)
     return std::make_shared<RawBitmap>(source.Width(), source.Height());
 }
 
-namespace {
-
-KIT_SIMD bool rowOpaque(const PixelWord* row, int width)
-{
-    const quint32 alpha = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 0xFF000000u : 0x000000FFu;
-    quint32 all = alpha;
-    for (int x = 0; x < width; ++x)
-        all &= row[x];
-    return all == alpha;
-}
-
-} // namespace
-
 bool IsOpaque(const RawBitmap& source, int threads)
 {
-    std::atomic<bool> opaque{true};
-    const int width = source.Width();
-    KitParallel::ForBands(source.Height(), threads, KitParallel::GrainForWidth(width, 1 << 18), [&](int y0, int y1) {
-        for (int y = y0; y < y1 && opaque.load(std::memory_order_relaxed); ++y) {
-            if (!rowOpaque(reinterpret_cast<const PixelWord*>(source.Row(y)), width))
-                opaque.store(false, std::memory_order_relaxed);
-        }
-    });
-    return opaque.load();
+    // Alpha is the fourth byte of each pixel.
+    const quint32 alpha = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 0xFF000000u : 0x000000FFu;
+    return KitOpaque::AllOpaque(source.Row(0), qsizetype(source.Width()) * 4, source.Width(), source.Height(), alpha,
+                                threads);
 }
 
 void MapPixels(const RawBitmap& src, RawBitmap& dst, const MapEffectRaw::Maps& maps, int threads)

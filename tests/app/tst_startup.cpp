@@ -269,6 +269,31 @@ private slots:
         QCOMPARE(privateFolders(tmp.path()), QStringList());
     }
 
+    // After a kit command, whose work ran on the kit's helper threads, the
+    // program still ends at once when its window is closed: the helpers,
+    // idle, keep nothing waiting.
+    void endsCleanlyAfterAKitCommand()
+    {
+        QTemporaryDir tmp;
+        QImage picture(1600, 1200, QImage::Format_ARGB32);
+        for (int y = 0; y < picture.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < picture.width(); ++x)
+                line[x] = qRgb(40 + (x * 7 + y * 13) % 120, 60 + (x * y) % 100, 50 + (x ^ y) % 90);
+        }
+        const QString path = QDir(tmp.path()).filePath(QStringLiteral("photo.png"));
+        QVERIFY(picture.save(path));
+        QProcess program;
+        startProgram(program, tmp.path(),
+                     {.arguments = {path}, .executable = QStringLiteral("kit_command_exit_driver")});
+        QVERIFY(program.waitForStarted(10000));
+        QVERIFY(program.waitForFinished(120000));
+        QCOMPARE(QString::fromLocal8Bit(program.readAllStandardOutput()).trimmed(), QStringLiteral("stretched: yes"));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(privateFolders(tmp.path()), QStringList());
+    }
+
     // Started with hang-ups ignored (nohup), the program keeps ignoring them.
     void ignoredHangupStaysIgnored()
     {
