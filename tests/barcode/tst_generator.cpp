@@ -15,11 +15,11 @@
 namespace {
 
 // The table as the program's users know it: row, text and zint number.
-struct SpecRow {
+struct SymbologyRow {
     const char* text;
     int number;
 };
-const SpecRow kSpec[96] = {
+const SymbologyRow kSymbologyTable[96] = {
     {"Australia Post Redirection", 68}, {"Australia Post Reply Paid", 66}, {"Australia Post Routing", 67},
     {"Australia Post Standard Customer", 63}, {"Aztec Code", 92}, {"Aztec Runes", 128}, {"Channel Code", 140},
     {"Coda Block F", 74}, {"Codabar", 18}, {"Code 11", 1}, {"Code 128 (automatic subset switching)", 20},
@@ -80,16 +80,16 @@ private slots:
     {
         QTest::addColumn<int>("row");
         for (int row = 0; row < 96; ++row)
-            QTest::addRow("%d %s", row, kSpec[row].text) << row;
+            QTest::addRow("%d %s", row, kSymbologyTable[row].text) << row;
     }
     void everyRowIsTheKnownSymbology()
     {
         QFETCH(int, row);
         const Symbologies::Row& r = Symbologies::rows()[size_t(row)];
-        QCOMPARE(QString::fromLatin1(r.text), QString::fromLatin1(kSpec[row].text));
-        QCOMPARE(r.zint, kSpec[row].number);
+        QCOMPARE(QString::fromLatin1(r.text), QString::fromLatin1(kSymbologyTable[row].text));
+        QCOMPARE(r.zint, kSymbologyTable[row].number);
         QVERIFY(ZBarcode_ValidID(r.zint));
-        QCOMPARE(Symbologies::numberForIndex(row + 1), std::optional<int>(kSpec[row].number));
+        QCOMPARE(Symbologies::numberForIndex(row + 1), std::optional<int>(kSymbologyTable[row].number));
     }
 
     void onlyTheThreeEanRowsShareANumber()
@@ -322,7 +322,7 @@ private slots:
     {
         QTest::addColumn<int>("row");
         for (int row = 0; row < 96; ++row)
-            QTest::addRow("%d %s", row, kSpec[row].text) << row;
+            QTest::addRow("%d %s", row, kSymbologyTable[row].text) << row;
     }
     void everyRowEndsInAPictureOrAMessage()
     {
