@@ -304,9 +304,9 @@ private slots:
         QVERIFY(!w->lblWorking->isVisible());
     }
 
-    // Errors show their message and keep the barcode from before, in the
-    // preview and for OK.
-    void errorsKeepTheEarlierBarcode_data()
+    // Errors show their message and leave no barcode: the earlier one goes
+    // from the preview, and OK, having nothing to hand over, says so.
+    void errorsLeaveNoBarcode_data()
     {
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("text");
@@ -325,7 +325,7 @@ private slots:
             << "Error: Invalid Data\nError 204: Invalid character in input data (ISO/IEC 8859-1 only)";
         QTest::newRow("no row chosen") << -1 << "123" << "Error in sybology type";
     }
-    void errorsKeepTheEarlierBarcode()
+    void errorsLeaveNoBarcode()
     {
         QFETCH(int, row);
         QFETCH(QString, text);
@@ -338,15 +338,45 @@ private slots:
             first = d->mypictBuffer;
             const QImage firstShown = shown(d);
             QVERIFY(!first.isNull());
+            QVERIFY(!firstShown.isNull());
             generate(d, row, text);
             QCOMPARE(TestSupport::ui().messages, QStringList(message));
-            QCOMPARE(d->mypictBuffer, first);
-            QCOMPARE(shown(d), firstShown);
+            QVERIFY(d->mypictBuffer.isNull());
+            QVERIFY(shown(d).isNull());
             QVERIFY(d->isVisible());
+            press(d, "btnOK");
+            QCOMPARE(TestSupport::ui().messages,
+                     QStringList({message, QStringLiteral("You need to generate a barcode first.")}));
+            QVERIFY(d->isVisible());
+            // A resize brings no barcode back either.
+            d->resize(d->width() + 40, d->height() + 30);
+            QVERIFY(shown(d).isNull());
+            // The next Generate that works is what OK hands over.
+            generate(d, kQrRow, QStringLiteral("after the error"));
+            first = d->mypictBuffer;
+            QCOMPARE(first, expected(kQrRow, "after the error", true, true));
             press(d, "btnOK");
         }));
         QCOMPARE(w->ModalResult, 1);
         QCOMPARE(w->mypict, first);
+    }
+
+    void okAfterARefusedGenerationKeepsTheDocument()
+    {
+        const QImage picture = filled(40, 30, qRgb(4, 5, 6));
+        winImageViewer* w = TestSupport::windowWith(picture);
+        const QString title = w->windowTitle();
+        QVERIFY(openGenerator(w, [&](winBarcodeGenerator* d) {
+            generate(d, kQrRow, QStringLiteral("first"));
+            QVERIFY(!d->mypictBuffer.isNull());
+            generate(d, kEan13Row, QStringLiteral("not digits"));
+            press(d, "btnOK");
+            QVERIFY(d->isVisible());
+            press(d, "btnCancel");
+        }));
+        QCOMPARE(w->ModalResult, 0);
+        QCOMPARE(w->mypict, picture);
+        QCOMPARE(w->windowTitle(), title);
     }
 
     void rotationSwapsTheSides()
