@@ -270,6 +270,50 @@ private slots:
         QCOMPARE(QImage(path).size(), QSize(50, 40));
     }
 
+    // Undo after OK gives back the picture from before and its name; a name
+    // the user gave the barcode since (Save As) stays.
+    void undoAfterOkGivesBackTheName_data()
+    {
+        QTest::addColumn<bool>("savedAs");
+        QTest::newRow("Undo right after OK") << false;
+        QTest::newRow("Undo after Save As") << true;
+    }
+    void undoAfterOkGivesBackTheName()
+    {
+        QFETCH(bool, savedAs);
+        QTemporaryDir dir;
+        const QString path = TestSupport::writePicture(dir.filePath(QStringLiteral("before.png")), filled(50, 40));
+        winImageViewer* w = TestSupport::freshMainWindow({path});
+        const QImage before = w->mypict;
+        const QString title = w->windowTitle();
+        QCOMPARE(title, QStringLiteral("Zelvin OCR - Image Name = before.png"));
+        QVERIFY(openGenerator(w, [&](winBarcodeGenerator* d) {
+            generate(d, kQrRow, QStringLiteral("undo me"));
+            press(d, "btnOK");
+        }));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zelvin OCR - Image Name = Barcode"));
+        const QString barcodeFile = dir.filePath(QStringLiteral("code.png"));
+        if (savedAs) {
+            TestSupport::ui().saveAnswers << barcodeFile;
+            w->menuItem(QStringLiteral("FileSaveAs"))->trigger();
+            QCOMPARE(w->windowTitle(), QStringLiteral("Zelvin OCR - Image Name = code.png"));
+        }
+        const int saveCalls = int(TestSupport::ui().saveCalls.size());
+
+        w->menuItem(QStringLiteral("EditUndo"))->trigger();
+        QCOMPARE(w->mypict, before);
+        const QString name = savedAs ? QStringLiteral("code.png") : QStringLiteral("before.png");
+        const QString file = savedAs ? barcodeFile : path;
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zelvin OCR - Image Name = ") + name);
+        QCOMPARE(w->OriginalFile, file);
+        // A second Undo shows the same picture under the same name.
+        w->menuItem(QStringLiteral("EditUndo"))->trigger();
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zelvin OCR - Image Name = ") + name);
+        w->menuItem(QStringLiteral("FileSaveAs"))->trigger();
+        QCOMPARE(TestSupport::ui().saveCalls.size(), saveCalls + 1);
+        QCOMPARE(TestSupport::ui().saveCalls.last().directory, file);
+    }
+
     void everyOtherWayOutChangesNothing_data()
     {
         QTest::addColumn<QString>("way");
