@@ -36,6 +36,7 @@ bool winImageViewer::_FileCameraCapture_Action()
         // A frame has no file: Save asks for a name, Reload has nothing to read.
         pictureFromNoFile();
         setDocumentTitle(QStringLiteral("Camera"));
+        nameGivenSinceUndoCopy();
         ZoomNudge(101);
         UpdateScrollbars();
         Canvas1->update();
@@ -74,6 +75,7 @@ bool winImageViewer::_FileScanImageWindows_Action()
         const QString named = QDir(documents).filePath(QStringLiteral("Scanned-Image.png"));
         adoptPicture(read, named, 101, false);
         pictureFromNoFile(named);
+        nameGivenSinceUndoCopy();
         QFile file(scanFile);
         if (file.exists() && !file.remove())
             Ui::instance().message(QStringLiteral("Error deleting file: ") + file.errorString(), this);

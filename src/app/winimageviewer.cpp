@@ -299,7 +299,7 @@ winImageViewer::DocumentState winImageViewer::saveDocumentState() const
     // Pictures share their pixels until written, so keeping the state is cheap.
     return {mypict, UndoMypict, HistoResult, OriginalFile, f, OriginalFileNamedOnly,
             ImageWidth, ImageHeight, ImageBitDepth, PictureResolution, UndoPictureResolution,
-            windowTitle(), lblHeightWidth->text()};
+            windowTitle(), lblHeightWidth->text(), UndoName};
 }
 
 void winImageViewer::restoreDocumentState(const DocumentState& state)
@@ -316,6 +316,7 @@ void winImageViewer::restoreDocumentState(const DocumentState& state)
     PictureResolution = state.resolution;
     UndoPictureResolution = state.undoResolution;
     setWindowTitle(state.title);
+    UndoName = state.undoName;
     lblHeightWidth->setText(state.sizeText);
     UpdateScrollbars();
     Canvas1->update();

@@ -97,6 +97,22 @@ public:
     qint64 Threshhold = 0;
     QImage UndoMypict;
     double UndoPictureResolution = 0; // PictureResolution of UndoMypict
+    // What names the document: its title, file and whether the picture is
+    // that file's content.
+    struct DocumentName {
+        QString title, originalFile, file;
+        bool namedOnly = false;
+        bool operator==(const DocumentName&) const = default;
+    };
+    // The name Undo gives back with UndoMypict: the document's name when the
+    // copy was taken, and the name a command that brought a picture from no
+    // file then gave it. Undo renames only a document that still bears the
+    // latter, so a later Save As or Open keeps its name.
+    struct UndoNaming {
+        DocumentName taken;
+        std::optional<DocumentName> givenBy;
+    };
+    UndoNaming UndoName;
     QString WindowTitles;
     QVector<double> ScanLine;
 
@@ -183,6 +199,10 @@ public:
     // then asks for a name before it writes, Reload has nothing to read, and
     // the resolution is unknown.
     void pictureFromNoFile(const QString& namedPath = QString());
+    // After such a command has titled its picture: Undo then gives the
+    // document back the name it had with the undo copy.
+    void nameGivenSinceUndoCopy();
+    DocumentName documentName() const;
     // The Edit and Annotation menus.
     void takeUndoCopy();
     void ZoomNudge(int firstValue);
@@ -256,6 +276,9 @@ private:
     void CreateControls();
     void setDocumentTitle(const QString& fileName); // document/
     void saveAs(const QString& suggestedPath);       // document/
+    // What Save As suggests: the name the title shows (document/).
+    QString saveAsSuggestion() const;
+    void applyDocumentName(const DocumentName& name);
     // Makes a decoded file the document; firstZoom 0: the slider goes to 100 only.
     void adoptPicture(const MagickBridge::Loaded& loaded, const QString& path, int firstZoom,
                       bool takeFile);                  // document/
@@ -273,6 +296,7 @@ private:
         quint32 depth;
         double resolution, undoResolution;
         QString title, sizeText;
+        UndoNaming undoName;
     };
     DocumentState saveDocumentState() const;
     // Puts the document back, then redraws and hides the busy label.

@@ -24,7 +24,10 @@ struct Result {
 
 // Encodes data as UTF-8 of its full length (NULs included): zint converts it
 // to the symbology's character set and refuses what it cannot hold, e.g.
-// "€" in Code 128 ("Error 204: Invalid character in data ...").
+// "€" in Code 128 ("Error 204: Invalid character in data ..."). Text beyond
+// ASCII is marked as UTF-8 (ECI 26) where the symbology has ECI, and goes as
+// UTF-8 bytes into Code 128 and Micro QR, so that a reader gets it back as
+// typed; plain ASCII makes the same symbol as without the marking.
 Result write(const Options& options, const QString& data);
 Result writeUtf8(const Options& options, const QByteArray& utf8);
 

@@ -185,6 +185,10 @@ void winBarcodeGenerator::Generate(bool showText, qint64 index, const QString& d
 {
     const BarcodeGeneration::Outcome outcome = BarcodeGeneration::generate(showText, index, data, rotate90, whiteSpace);
     if (!outcome.message.isEmpty()) {
+        // The barcode of earlier data would pass for one of this data: the
+        // preview goes, and OK has nothing to hand over until a Generate works.
+        imgBarcode->clear();
+        mypictBuffer = QImage();
         Ui::instance().message(outcome.message, this);
         return;
     }

@@ -42,8 +42,8 @@ public:
 
 protected:
     winBarcodeGenerator();
-    // index: the chosen row + 1. A failure shows its message and changes
-    // neither the preview nor mypictBuffer.
+    // index: the chosen row + 1. A refused generation empties the preview
+    // and mypictBuffer, then shows its message.
     void Generate(bool showText, qint64 index, const QString& data, bool rotate90, bool whiteSpace);
 
 private:

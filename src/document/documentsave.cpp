@@ -17,7 +17,7 @@ void winImageViewer::SavingImageToOriginal()
     // A picture that came from no file is not what OriginalFile holds, if it
     // names anything: replacing that file needs the user's say.
     if (OriginalFileNamedOnly) {
-        saveAs(OriginalFile);
+        saveAs(saveAsSuggestion());
         return;
     }
     if (OriginalFile.isEmpty()) {
@@ -41,7 +41,23 @@ void winImageViewer::SavingImageToOriginal()
 
 void winImageViewer::SavingImage()
 {
-    saveAs(OriginalFile.isEmpty() ? QStringLiteral("Untitled.png") : OriginalFile);
+    saveAs(saveAsSuggestion());
+}
+
+QString winImageViewer::saveAsSuggestion() const
+{
+    // The dialog offers the name the title shows, never a file the title
+    // does not name (after a dropped picture, a barcode or a camera frame).
+    const QString prefix = WindowTitles + QStringLiteral(" - Image Name = ");
+    const QString title = windowTitle();
+    const QString shown = title.startsWith(prefix) ? title.mid(prefix.size()) : QString();
+    if (shown.isEmpty())
+        return QStringLiteral("Untitled.png");
+    // The document's own file keeps its folder.
+    if (!OriginalFile.isEmpty() && QFileInfo(OriginalFile).fileName() == shown)
+        return OriginalFile;
+    // A name without a type ("Barcode") is offered as a PNG.
+    return QFileInfo(shown).suffix().isEmpty() ? shown + QStringLiteral(".png") : shown;
 }
 
 void winImageViewer::saveAs(const QString& suggestedPath)

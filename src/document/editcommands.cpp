@@ -34,6 +34,25 @@ void winImageViewer::takeUndoCopy()
     // until the document changes; the copy never changes with it.
     UndoMypict = mypict;
     UndoPictureResolution = PictureResolution;
+    UndoName = {documentName(), std::nullopt};
+}
+
+winImageViewer::DocumentName winImageViewer::documentName() const
+{
+    return {windowTitle(), OriginalFile, f, OriginalFileNamedOnly};
+}
+
+void winImageViewer::applyDocumentName(const DocumentName& name)
+{
+    setWindowTitle(name.title);
+    OriginalFile = name.originalFile;
+    f = name.file;
+    OriginalFileNamedOnly = name.namedOnly;
+}
+
+void winImageViewer::nameGivenSinceUndoCopy()
+{
+    UndoName.givenBy = documentName();
 }
 
 void winImageViewer::ZoomNudge(int firstValue)
@@ -97,6 +116,7 @@ void winImageViewer::PasteImage()
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     pictureFromNoFile(QDir(documents).filePath(QStringLiteral("Pasted-Image.png")));
     setDocumentTitle(QStringLiteral("Pasted-Image.png"));
+    nameGivenSinceUndoCopy();
     recordPictureSize();
     ZoomNudge(101);
     UpdateScrollbars();
@@ -153,6 +173,11 @@ void winImageViewer::UndoLastChange()
     }
     mypict = UndoMypict;
     PictureResolution = UndoPictureResolution;
+    // The picture goes back to the document it came from, under its name.
+    if (UndoName.givenBy && documentName() == *UndoName.givenBy) {
+        applyDocumentName(UndoName.taken);
+        UndoName.givenBy.reset();
+    }
     Canvas1->setPic(mypict);
     ZoomNudge(101);
     recordPictureSize();

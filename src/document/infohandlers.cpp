@@ -247,11 +247,13 @@ bool winImageViewer::_ImageInfoGenerateBarcode_Action()
         // Without OK the undo copy from before the command stays.
         const QImage earlierUndo = UndoMypict;
         const double earlierUndoResolution = UndoPictureResolution;
+        const UndoNaming earlierUndoName = UndoName;
         takeUndoCopy();
         winBarcodeGenerator::instance()->ShowModal();
         if (ModalResult == 0) {
             UndoMypict = earlierUndo;
             UndoPictureResolution = earlierUndoResolution;
+            UndoName = earlierUndoName;
             WorkingOff();
             return;
         }
@@ -271,6 +273,7 @@ void winImageViewer::ShowGeneratedBarcode(double zoom)
     recordPictureSize();
     pictureFromNoFile();
     setDocumentTitle(QStringLiteral("Barcode"));
+    nameGivenSinceUndoCopy();
     Canvas1->setZoomFactor(zoom);
     UpdateScrollbars();
     Canvas1->update();

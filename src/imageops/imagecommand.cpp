@@ -52,9 +52,11 @@ void runSteps(winImageViewer& w, const ImageCommand& c)
     // failure) puts the earlier copy back: Undo still reaches what it did.
     const QImage earlierUndo = w.UndoMypict;
     const double earlierUndoResolution = w.UndoPictureResolution;
+    const winImageViewer::UndoNaming earlierUndoName = w.UndoName;
     const auto putBackUndo = [&] {
         w.UndoMypict = earlierUndo;
         w.UndoPictureResolution = earlierUndoResolution;
+        w.UndoName = earlierUndoName;
     };
     if (c.takeUndo && !w.mypict.isNull())
         w.takeUndoCopy();

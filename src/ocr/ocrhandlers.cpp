@@ -111,8 +111,9 @@ bool winImageViewer::_OCRSetSegmentationMode_Action()
 void winImageViewer::DoOCR(const QString& code)
 {
     WorkingOn();
+    // Init shows the window once its engine has started: a language without
+    // data opens none.
     QPointer<WindowOCR> window = new WindowOCR();
-    window->show();
     try {
         const QString file = TempFolder::filePath(kInputName);
         CreateTempFile();

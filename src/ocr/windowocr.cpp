@@ -303,6 +303,7 @@ void WindowOCR::Init(const QString& file, const QString& language)
         return;
     }
     OCR = std::move(run.engine);
+    show();
 
     if (!run.paged) {
         Ui::instance().message(QStringLiteral("No picture?"), this);

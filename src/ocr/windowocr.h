@@ -41,10 +41,11 @@ public:
     WindowOCR();
     ~WindowOCR() override;
 
-    // Recognises the picture in file with the engine language code(s), puts the
-    // text into the text area and the application object, and hides the main
-    // window's busy label. An engine that cannot start is reported and closes
-    // this window; a file that holds no picture is reported and leaves it empty.
+    // Recognises the picture in file with the engine language code(s), shows
+    // this window, puts the text into the text area and the application object,
+    // and hides the main window's busy label. An engine that cannot start is
+    // reported and closes this window unshown; a file that holds no picture is
+    // reported and leaves it shown, empty.
     void Init(const QString& file, const QString& language);
 
     // ---- Properties ----

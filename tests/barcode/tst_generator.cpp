@@ -15,11 +15,11 @@
 namespace {
 
 // The table as the program's users know it: row, text and zint number.
-struct SpecRow {
+struct SymbologyRow {
     const char* text;
     int number;
 };
-const SpecRow kSpec[96] = {
+const SymbologyRow kSymbologyTable[96] = {
     {"Australia Post Redirection", 68}, {"Australia Post Reply Paid", 66}, {"Australia Post Routing", 67},
     {"Australia Post Standard Customer", 63}, {"Aztec Code", 92}, {"Aztec Runes", 128}, {"Channel Code", 140},
     {"Coda Block F", 74}, {"Codabar", 18}, {"Code 11", 1}, {"Code 128 (automatic subset switching)", 20},
@@ -59,6 +59,33 @@ BarcodeGeneration::Outcome generateRow(int row, const QString& data, bool showTe
     return BarcodeGeneration::generate(showText, row + 1, data, rotate, whiteSpace);
 }
 
+// What zint draws for text in its own UTF-8 input mode, with no ECI of ours.
+QImage zintUnicode(int symbology, const QString& text, bool showText)
+{
+    zint_symbol* z = ZBarcode_Create();
+    z->symbology = symbology;
+    z->show_hrt = showText ? 1 : 0;
+    z->input_mode = UNICODE_MODE;
+    const QByteArray utf8 = text.toUtf8();
+    const int error =
+        ZBarcode_Encode_and_Buffer(z, reinterpret_cast<const unsigned char*>(utf8.constData()), int(utf8.size()), 0);
+    const QImage picture =
+        error < ZINT_ERROR ? BarcodeWriter::fromRgbTriplets(z->bitmap, z->bitmap_width, z->bitmap_height) : QImage();
+    ZBarcode_Delete(z);
+    return picture;
+}
+
+// The smallest part of the picture below row top that holds every dark pixel.
+QImage inkBelow(const QImage& picture, int top)
+{
+    QRect ink;
+    for (int y = top; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qGray(picture.pixel(x, y)) < 128)
+                ink |= QRect(x, y, 1, 1);
+    return picture.copy(ink);
+}
+
 bool onlyOpaqueBlackAndWhite(const QImage& picture)
 {
     for (int y = 0; y < picture.height(); ++y) {
@@ -80,16 +107,16 @@ private slots:
     {
         QTest::addColumn<int>("row");
         for (int row = 0; row < 96; ++row)
-            QTest::addRow("%d %s", row, kSpec[row].text) << row;
+            QTest::addRow("%d %s", row, kSymbologyTable[row].text) << row;
     }
     void everyRowIsTheKnownSymbology()
     {
         QFETCH(int, row);
         const Symbologies::Row& r = Symbologies::rows()[size_t(row)];
-        QCOMPARE(QString::fromLatin1(r.text), QString::fromLatin1(kSpec[row].text));
-        QCOMPARE(r.zint, kSpec[row].number);
+        QCOMPARE(QString::fromLatin1(r.text), QString::fromLatin1(kSymbologyTable[row].text));
+        QCOMPARE(r.zint, kSymbologyTable[row].number);
         QVERIFY(ZBarcode_ValidID(r.zint));
-        QCOMPARE(Symbologies::numberForIndex(row + 1), std::optional<int>(kSpec[row].number));
+        QCOMPARE(Symbologies::numberForIndex(row + 1), std::optional<int>(kSymbologyTable[row].number));
     }
 
     void onlyTheThreeEanRowsShareANumber()
@@ -266,6 +293,42 @@ private slots:
         QCOMPARE(BarcodeGeneration::rotated90(marked).pixel(turned.width() - 1, 0), qRgb(255, 0, 0));
     }
 
+    // Plain ASCII makes the very symbol it made before text beyond ASCII was
+    // marked; the marking shows in the symbol only when there is such text.
+    void plainAsciiMakesTheSameSymbol_data()
+    {
+        QTest::addColumn<int>("row");
+        for (int row : {4, 10, 11, 25, 57, 59, 62, 69})
+            QTest::addRow("%d %s", row, kSymbologyTable[row].text) << row;
+    }
+    void plainAsciiMakesTheSameSymbol()
+    {
+        QFETCH(int, row);
+        const int number = kSymbologyTable[row].number;
+        const QString ascii = QStringLiteral("ASCII 42");
+        QCOMPARE(generateRow(row, ascii).picture, zintUnicode(number, ascii, true));
+        QVERIFY(generateRow(row, QStringLiteral("ÄÖÜ")).picture != zintUnicode(number, QStringLiteral("ÄÖÜ"), true));
+    }
+
+    // Code 128 carries the UTF-8 bytes, yet the text under the bars is the
+    // text typed, as zint writes it for the same text in ISO 8859-1.
+    void code128ShowsTheTypedTextUnderItsBars_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("umlauts") << QStringLiteral("ÄÖÜ");
+        QTest::newRow("sentence") << QStringLiteral("Größe: Öl über Äpfel");
+    }
+    void code128ShowsTheTypedTextUnderItsBars()
+    {
+        QFETCH(QString, text);
+        const QImage bars = generateRow(kCode128Row, text, false).picture;
+        const QImage made = generateRow(kCode128Row, text, true).picture;
+        QVERIFY(made.height() > bars.height());
+        const QImage asBefore = zintUnicode(BARCODE_CODE128, text, true);
+        const int asBeforeBars = zintUnicode(BARCODE_CODE128, text, false).height();
+        QCOMPARE(inkBelow(made, bars.height()), inkBelow(asBefore, asBeforeBars));
+    }
+
     void eanRowsShareOneSymbol()
     {
         for (const QString& data : {QStringLiteral("1234567"), QStringLiteral("123456789012")}) {
@@ -322,7 +385,7 @@ private slots:
     {
         QTest::addColumn<int>("row");
         for (int row = 0; row < 96; ++row)
-            QTest::addRow("%d %s", row, kSpec[row].text) << row;
+            QTest::addRow("%d %s", row, kSymbologyTable[row].text) << row;
     }
     void everyRowEndsInAPictureOrAMessage()
     {

@@ -270,6 +270,50 @@ private slots:
         QCOMPARE(QImage(path).size(), QSize(50, 40));
     }
 
+    // Undo after OK gives back the picture from before and its name; a name
+    // the user gave the barcode since (Save As) stays.
+    void undoAfterOkGivesBackTheName_data()
+    {
+        QTest::addColumn<bool>("savedAs");
+        QTest::newRow("Undo right after OK") << false;
+        QTest::newRow("Undo after Save As") << true;
+    }
+    void undoAfterOkGivesBackTheName()
+    {
+        QFETCH(bool, savedAs);
+        QTemporaryDir dir;
+        const QString path = TestSupport::writePicture(dir.filePath(QStringLiteral("before.png")), filled(50, 40));
+        winImageViewer* w = TestSupport::freshMainWindow({path});
+        const QImage before = w->mypict;
+        const QString title = w->windowTitle();
+        QCOMPARE(title, QStringLiteral("Zelvin OCR - Image Name = before.png"));
+        QVERIFY(openGenerator(w, [&](winBarcodeGenerator* d) {
+            generate(d, kQrRow, QStringLiteral("undo me"));
+            press(d, "btnOK");
+        }));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zelvin OCR - Image Name = Barcode"));
+        const QString barcodeFile = dir.filePath(QStringLiteral("code.png"));
+        if (savedAs) {
+            TestSupport::ui().saveAnswers << barcodeFile;
+            w->menuItem(QStringLiteral("FileSaveAs"))->trigger();
+            QCOMPARE(w->windowTitle(), QStringLiteral("Zelvin OCR - Image Name = code.png"));
+        }
+        const int saveCalls = int(TestSupport::ui().saveCalls.size());
+
+        w->menuItem(QStringLiteral("EditUndo"))->trigger();
+        QCOMPARE(w->mypict, before);
+        const QString name = savedAs ? QStringLiteral("code.png") : QStringLiteral("before.png");
+        const QString file = savedAs ? barcodeFile : path;
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zelvin OCR - Image Name = ") + name);
+        QCOMPARE(w->OriginalFile, file);
+        // A second Undo shows the same picture under the same name.
+        w->menuItem(QStringLiteral("EditUndo"))->trigger();
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zelvin OCR - Image Name = ") + name);
+        w->menuItem(QStringLiteral("FileSaveAs"))->trigger();
+        QCOMPARE(TestSupport::ui().saveCalls.size(), saveCalls + 1);
+        QCOMPARE(TestSupport::ui().saveCalls.last().directory, file);
+    }
+
     void everyOtherWayOutChangesNothing_data()
     {
         QTest::addColumn<QString>("way");
@@ -304,9 +348,9 @@ private slots:
         QVERIFY(!w->lblWorking->isVisible());
     }
 
-    // Errors show their message and keep the barcode from before, in the
-    // preview and for OK.
-    void errorsKeepTheEarlierBarcode_data()
+    // Errors show their message and leave no barcode: the earlier one goes
+    // from the preview, and OK, having nothing to hand over, says so.
+    void errorsLeaveNoBarcode_data()
     {
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("text");
@@ -325,7 +369,7 @@ private slots:
             << "Error: Invalid Data\nError 204: Invalid character in input data (ISO/IEC 8859-1 only)";
         QTest::newRow("no row chosen") << -1 << "123" << "Error in sybology type";
     }
-    void errorsKeepTheEarlierBarcode()
+    void errorsLeaveNoBarcode()
     {
         QFETCH(int, row);
         QFETCH(QString, text);
@@ -338,15 +382,45 @@ private slots:
             first = d->mypictBuffer;
             const QImage firstShown = shown(d);
             QVERIFY(!first.isNull());
+            QVERIFY(!firstShown.isNull());
             generate(d, row, text);
             QCOMPARE(TestSupport::ui().messages, QStringList(message));
-            QCOMPARE(d->mypictBuffer, first);
-            QCOMPARE(shown(d), firstShown);
+            QVERIFY(d->mypictBuffer.isNull());
+            QVERIFY(shown(d).isNull());
             QVERIFY(d->isVisible());
+            press(d, "btnOK");
+            QCOMPARE(TestSupport::ui().messages,
+                     QStringList({message, QStringLiteral("You need to generate a barcode first.")}));
+            QVERIFY(d->isVisible());
+            // A resize brings no barcode back either.
+            d->resize(d->width() + 40, d->height() + 30);
+            QVERIFY(shown(d).isNull());
+            // The next Generate that works is what OK hands over.
+            generate(d, kQrRow, QStringLiteral("after the error"));
+            first = d->mypictBuffer;
+            QCOMPARE(first, expected(kQrRow, "after the error", true, true));
             press(d, "btnOK");
         }));
         QCOMPARE(w->ModalResult, 1);
         QCOMPARE(w->mypict, first);
+    }
+
+    void okAfterARefusedGenerationKeepsTheDocument()
+    {
+        const QImage picture = filled(40, 30, qRgb(4, 5, 6));
+        winImageViewer* w = TestSupport::windowWith(picture);
+        const QString title = w->windowTitle();
+        QVERIFY(openGenerator(w, [&](winBarcodeGenerator* d) {
+            generate(d, kQrRow, QStringLiteral("first"));
+            QVERIFY(!d->mypictBuffer.isNull());
+            generate(d, kEan13Row, QStringLiteral("not digits"));
+            press(d, "btnOK");
+            QVERIFY(d->isVisible());
+            press(d, "btnCancel");
+        }));
+        QCOMPARE(w->ModalResult, 0);
+        QCOMPARE(w->mypict, picture);
+        QCOMPARE(w->windowTitle(), title);
     }
 
     void rotationSwapsTheSides()

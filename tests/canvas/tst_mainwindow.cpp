@@ -2,6 +2,7 @@
 
 #include "app/winimageviewer.h"
 #include "canvas/customcanvas.h"
+#include "platform/savelocation.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -482,6 +483,45 @@ private slots:
         item("FileReload")->trigger();
         QCOMPARE(w->mypict.pixel(5, 5), qRgb(200, 10, 10));
         QCOMPARE(TestSupport::ui().saveCalls.size(), 2);
+    }
+
+    // After a dropped picture, Save and Save As offer the name the title
+    // shows, however the file before it was opened.
+    void droppedPictureIsOfferedUnderItsTitle_data()
+    {
+        QTest::addColumn<QString>("opening");
+        QTest::addColumn<bool>("titleNamesTheFile");
+        QTest::newRow("command line") << "command line" << false;
+        QTest::newRow("Open") << "Open" << true;
+        QTest::newRow("dropped file") << "dropped file" << true;
+    }
+    void droppedPictureIsOfferedUnderItsTitle()
+    {
+        QFETCH(QString, opening);
+        QFETCH(bool, titleNamesTheFile);
+        const QString path = pictureFile(QStringLiteral("a.png"), coordinatePicture(90, 60));
+        if (opening == QLatin1String("command line")) {
+            w = TestSupport::freshMainWindow({path});
+            canvas = w->Canvas1;
+        } else if (opening == QLatin1String("Open")) {
+            TestSupport::ui().openAnswers << path;
+            item("FileLoad")->trigger();
+        } else {
+            dropFiles({path});
+        }
+        QCOMPARE(w->OriginalFile, path);
+        dropPicture(filled(40, 30, qRgb(200, 10, 10)));
+
+        const QString title = titleNamesTheFile ? QStringLiteral("Zelvin OCR - Image Name = a.png")
+                                                : QStringLiteral("Zelvin OCR");
+        const QString offered = titleNamesTheFile ? path : SaveLocation::suggestedPath(QStringLiteral("Untitled.png"));
+        QCOMPARE(w->windowTitle(), title);
+        item("FileSave")->trigger();
+        item("FileSaveAs")->trigger();
+        QCOMPARE(TestSupport::ui().saveCalls.size(), 2);
+        QCOMPARE(TestSupport::ui().saveCalls[0].directory, offered);
+        QCOMPARE(TestSupport::ui().saveCalls[1].directory, offered);
+        QCOMPARE(w->windowTitle(), title);
     }
 
     void transparentPartsOfADroppedPictureStayTransparent()

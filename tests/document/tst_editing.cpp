@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -213,6 +214,35 @@ private slots:
         // Pasting again keeps the first paste as the undo copy.
         w->PasteImage();
         QCOMPARE(w->UndoMypict, pasted);
+    }
+
+    // Undo after Paste Image gives back the picture from before under its
+    // name; after a later change, Undo goes back to the pasted picture,
+    // which keeps its own name.
+    void undoOfPasteImageGivesBackTheName()
+    {
+        QTemporaryDir dir;
+        const QImage picture = pattern(120, 90);
+        const QString path = TestSupport::writePicture(dir.filePath(QStringLiteral("kept.png")), picture);
+        winImageViewer* w = TestSupport::freshMainWindow({path});
+        const QString title = w->windowTitle();
+        QCOMPARE(title, QStringLiteral("Zelvin OCR - Image Name = kept.png"));
+        const QImage pasted = pattern(40, 30).mirrored();
+        QGuiApplication::clipboard()->setImage(pasted);
+        w->menuItem(QStringLiteral("EditPaste"))->trigger();
+        const QString pastedTitle = QStringLiteral("Zelvin OCR - Image Name = Pasted-Image.png");
+        QCOMPARE(w->windowTitle(), pastedTitle);
+
+        w->menuItem(QStringLiteral("EditUndo"))->trigger();
+        QCOMPARE(w->mypict, picture);
+        QCOMPARE(w->windowTitle(), title);
+        QCOMPARE(w->OriginalFile, path);
+
+        w->menuItem(QStringLiteral("EditPaste"))->trigger();
+        w->menuItem(QStringLiteral("ImageNegative"))->trigger();
+        w->menuItem(QStringLiteral("EditUndo"))->trigger();
+        QCOMPARE(w->mypict, pasted);
+        QCOMPARE(w->windowTitle(), pastedTitle);
     }
 
     void pasteImageWithoutAPictureSaysSo()

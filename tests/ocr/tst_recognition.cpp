@@ -38,6 +38,29 @@ QString inputFile()
     return TempFolder::filePath(QStringLiteral("tempimage.png"));
 }
 
+// Counts the result windows that show while it lives.
+struct ShownWatch : QObject {
+    ShownWatch() { qApp->installEventFilter(this); }
+    ~ShownWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<WindowOCR*>(watched))
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+// Result windows, shown or not.
+QList<WindowOCR*> allResultWindows()
+{
+    QList<WindowOCR*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<WindowOCR*>(widget))
+            windows << window;
+    return windows;
+}
+
 } // namespace
 
 class OcrRecognitionTest : public QObject {
@@ -339,7 +362,13 @@ private slots:
         main->UndoMypict = pagePicture();
         App()->RecognisedString = "kept";
 
+        // No result window shows at any moment, not even behind the message.
+        ShownWatch shownResults;
         main->DoOCR(code);
+        QCOMPARE(shownResults.count, 0);
+        QTest::qWait(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(allResultWindows().isEmpty());
         QCOMPARE(TestSupport::ui().messages.size(), 1);
         const QString message = TestSupport::ui().messages.first();
         QVERIFY2(message.startsWith("failed to initialize"), qPrintable(message));
