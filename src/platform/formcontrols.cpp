@@ -143,7 +143,7 @@ namespace {
 
 // The free span of a control's row: from its parent's room, less every shown
 // sibling beside it on that row (with kGap pixels kept clear of each).
-constexpr int kGap = 2;
+constexpr int kGap = 1;
 
 std::pair<int, int> freeSpan(const QWidget* control)
 {
