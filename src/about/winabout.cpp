@@ -60,6 +60,9 @@ winAbout::winAbout()
 
     btnLicense = FormControls::pushButton(this, "btnLicense", QStringLiteral("License Agreement"),
                                           QRect(52, 164, 130, 22), 12, true);
+    // Wide enough for its caption in our font, and still centred.
+    FormControls::widenToText(btnLicense);
+    btnLicense->move((width() - btnLicense->width()) / 2, btnLicense->y());
     connect(btnLicense, &QPushButton::clicked, this, &winAbout::btnLicense_Pressed);
 
     Event_Opening();

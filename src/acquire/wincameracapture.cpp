@@ -88,6 +88,7 @@ void winCameraCapture::CreateControls()
     btnGetPicture->setEnabled(false);
     btnCancel = button(this, "btnCancel", QStringLiteral("Cancel"), {674, 392, 60, 29}, QColor(255, 128, 128));
     lblStatus = label(this, "lblStatus", QString(), {271, 396, 390, 20}, 12, false);
+    widenLeftToText(btnGetPicture);
 
     using A = Anchors;
     m_anchors = new Anchors(this, QSize(kFormWidth, kFormHeight));

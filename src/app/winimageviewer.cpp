@@ -9,6 +9,7 @@
 #include "platform/cnumber.h"
 #include "platform/errorboundary.h"
 #include "platform/errors.h"
+#include "platform/formcontrols.h"
 #include "platform/magicksetup.h"
 #include "platform/programexit.h"
 
@@ -164,7 +165,7 @@ void winImageViewer::CreateControls()
     lblStatusLine = makeLabel(form, "lblStatusLine", QStringLiteral("Pixel Position X = , Y = "),
                               {8, 639, 342, 20}, Qt::AlignLeft, black);
     hScrollbar = makeScrollbar(form, "hScrollbar", Qt::Horizontal, {0, 619, 850, 17});
-    vScrollbar = makeScrollbar(form, "vScrollbar", Qt::Vertical, {849, 32, 17, 584});
+    vScrollbar = makeScrollbar(form, "vScrollbar", Qt::Vertical, {850, 32, 17, 584});
     lblZoomTitle = makeLabel(form, "lblZoomTitle", QStringLiteral("Zoom:"), {10, 0, 41, 20}, Qt::AlignRight, black);
 
     popMouseAction = new QComboBox(form);
@@ -190,6 +191,10 @@ void winImageViewer::CreateControls()
     for (char digit = '0'; digit <= '9'; ++digit)
         zoomTexts << QString(4, QLatin1Char(digit)) + QLatin1Char('%');
     lblZoom->setFont(fitWidth(lblZoom->font(), zoomTexts, lblZoom->contentsRect().width()));
+
+    // Our faces need a little more room than the form gave these two.
+    FormControls::widenLeftToText(lblZoomTitle);
+    FormControls::widenToText(btnSet1to1);
 
     // Tab stops in the order of their tab indexes: slider, then the scrollbars.
     QWidget::setTabOrder(sldZoom, hScrollbar);

@@ -96,6 +96,9 @@ winBarcode::winBarcode()
                                                QRect(601, 10, 225, 30), QColor(0x80, 0xFF, 0xFF));
     // The form measured its captions with another font: a caption ours cuts
     // off grows its button to the left, keeping the right edge over the list.
+    // At 12 pixels the longer one would reach over the text beside it.
+    for (QPushButton* copy : {btnCopyBarcodeData, btnCopyBarcodeData1})
+        copy->setFont(FormControls::font(11, true));
     FormControls::widenLeftToText(btnCopyBarcodeData);
     FormControls::widenLeftToText(btnCopyBarcodeData1);
 

@@ -14,32 +14,6 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <algorithm>
-#include <initializer_list>
-
-namespace {
-
-// Our font needs more room than the form gave the three check boxes: each
-// gets its caption's width, and they share the row the form gave them with
-// equal gaps, so no caption is cut or covered.
-void spreadToText(std::initializer_list<QWidget*> row)
-{
-    const int left = (*row.begin())->x();
-    const QWidget* last = *(row.end() - 1);
-    const int right = last->x() + last->width();
-    int needed = 0;
-    for (const QWidget* control : row)
-        needed += control->sizeHint().width();
-    const int gap = std::max(2, (right - left - needed) / int(row.size() - 1));
-    int x = left;
-    for (QWidget* control : row) {
-        const int width = control->sizeHint().width();
-        control->setGeometry(x, control->y(), width, control->height());
-        x += width + gap;
-    }
-}
-
-} // namespace
 
 winBarcodeGenerator::winBarcodeGenerator()
 {
@@ -111,7 +85,9 @@ void winBarcodeGenerator::CreateControls()
     ckbWhiteSpace = FormControls::checkBox(this, "ckbWhiteSpace", QStringLiteral("White Space"), {498, 268, 97, 20},
                                            12, true, false);
     ckbWhiteSpace->setChecked(true);
-    spreadToText({ckbShowLabel, ckbRotate90, ckbWhiteSpace});
+    // Our font needs more room than the form gave the three: each gets its
+    // caption's width, and they share the row with equal gaps.
+    FormControls::spreadToText({ckbShowLabel, ckbRotate90, ckbWhiteSpace});
 
     btnOK = FormControls::okButton(this, {524, 379, 60, 29});
     btnCancel = FormControls::cancelButton(this, {448, 379, 60, 29});

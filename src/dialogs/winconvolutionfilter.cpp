@@ -24,11 +24,12 @@ void winConvolutionFilter::CreateControls()
     GroupBox1 = groupBox(this, "GroupBox1", QStringLiteral("Convolution effects"), {10, 315, 456, 125}, 12, true);
     lblConvolution = label(GroupBox1, "lblConvolution", QStringLiteral("Convolution type:"), {23, 349, 107, 20}, 0,
                            true);
-    widenToText(lblConvolution);
     cmbConvolutionType = popupMenu(GroupBox1, "cmbConvolutionType",
                                    {QStringLiteral("Smooth"), QStringLiteral("Sharpen"), QStringLiteral("Edge detect"),
                                     QStringLiteral("Mean removal"), QStringLiteral("Emboss"), QStringLiteral("Blur")},
                                    1, {142, 349, 183, 20}, 12, false);
+    // Widened once its neighbour is there, so that it stops short of it.
+    widenToText(lblConvolution);
     slSmoothWeight = slider(GroupBox1, "slSmoothWeight", {142, 397, 304, 23}, {0, 100, 30, 1, 20, true, true});
     slSmoothWeight->setVisible(false);
     lblSmoothWeight = label(GroupBox1, "lblSmoothWeight", QStringLiteral("Smooth weight:"), {23, 397, 107, 20}, 0,

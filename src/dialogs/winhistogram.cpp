@@ -49,6 +49,8 @@ void winHistogram::CreateControls()
     tbOutPutFrom = levelBox("tbOutPutFrom", QStringLiteral("0"), {128, 361, 43, 22});
     tbOutPutFrom->setValidator(new QRegularExpressionValidator(threeDigits, tbOutPutFrom));
     StaticText2 = label(histo, "StaticText2", QStringLiteral("Output levels:"), {29, 362, 90, 20}, 12, true);
+    widenToText(StaticText1);
+    widenToText(StaticText2);
     previewCanvas = new PreviewCanvas(this, &img);
     previewCanvas->setObjectName(QStringLiteral("previewCanvas"));
     place(previewCanvas, {312, 37, kCanvasSide, kCanvasSide});

@@ -1,6 +1,7 @@
 #include "document/chartgeometry.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -33,6 +34,27 @@ ChartGeometry::ChartGeometry(double width, double height, qint64 padding, qsizet
     const double range = maxValue - minValue;
     m_flat = !std::isfinite(range) || range == 0.0;
     m_yScale = m_flat ? 0.0 : double(m_plotHeight) / range;
+}
+
+qint64 ChartGeometry::labelStep(double plotWidth, qsizetype count, double labelWidth, double gap)
+{
+    const qint64 none = std::max<qint64>(count, 1);
+    if (count < 2)
+        return none;
+    const double perValue = plotWidth / double(count - 1);
+    const double needed = std::max(0.0, labelWidth) + std::max(0.0, gap) + 1.0;
+    if (!(perValue > 0.0) || !std::isfinite(needed))
+        return none;
+    for (qint64 decade = 1; decade < none; decade *= 10) {
+        for (const qint64 factor : {1, 2, 5}) {
+            const qint64 step = decade * factor;
+            if (step >= none)
+                return none;
+            if (double(step) * perValue >= needed)
+                return step;
+        }
+    }
+    return none;
 }
 
 qint64 ChartGeometry::x(qsizetype i) const

@@ -26,6 +26,15 @@ public:
     double tickValue(int j) const;
     qint64 tickY(int j) const;
 
+    // Every how many values a label goes under the x axis: the smallest of
+    // 1, 2, 5, 10, 20, 50, 100... at which labels up to labelWidth wide,
+    // centred on their values spread over plotWidth, keep at least gap pixels
+    // between them (one pixel more, for positions truncated to whole pixels).
+    // When not even two labels fit (a plot of 0 px, a width that is not a
+    // number), a step of at least count: only the first value's label shows.
+    // 1600 values over 720 px with 30-px labels and a 6-px gap: 100.
+    static qint64 labelStep(double plotWidth, qsizetype count, double labelWidth, double gap);
+
     // A scale text: at least one integer digit, at most two decimals, no
     // grouping, in the C locale ("0", "0.2", "127.5").
     static QString formatTick(double value);

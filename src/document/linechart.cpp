@@ -102,6 +102,12 @@ void LineChart::Draw(QPainter& g, double W, double H) const
     font.setPointSizeF(10);
     g.setFont(font);
     const QFontMetricsF labelMetrics(font, g.device());
+    // Labels far apart enough that no two touch, whatever the area's width.
+    double widestLabel = 0.0;
+    for (const QString& label : mLabels)
+        if (!label.isEmpty())
+            widestLabel = std::max(widestLabel, labelMetrics.horizontalAdvance(label));
+    const qint64 labelStep = ChartGeometry::labelStep(double(geo.plotWidth()), n, widestLabel, kLabelGap);
     qint64 prevX = 0;
     qint64 prevY = 0;
     for (qsizetype i = 0; i < n; ++i) {
@@ -117,7 +123,7 @@ void LineChart::Draw(QPainter& g, double W, double H) const
         g.setBrush(Qt::NoBrush);
 
         const QString& label = mLabels.at(i);
-        if (!label.isEmpty()) {
+        if (!label.isEmpty() && i % labelStep == 0) {
             g.setPen(QPen(mTextColor, 0));
             const double lw = labelMetrics.horizontalAdvance(label);
             g.drawText(QPointF(double(x) - lw / 2.0, base + 15.0), label);

@@ -9,6 +9,8 @@ class QPainter;
 // A series of values with labels, drawn as a line chart into whatever painter
 // it is handed: background, optional border, centred title, axes, the line with
 // a disc on every value, labels under the x axis and a six-tick value scale.
+// Of the labels, those at every step-th value show, the step (1, 2, 5, 10,
+// 20...) chosen from the area's width so that no two labels touch.
 // Laid out afresh from the painter's device size at every Draw.
 class LineChart {
 public:
@@ -55,6 +57,8 @@ private:
     double mMaxValue = 0.0;
     double mMinValue = 0.0;
     qint64 mPadding = 40;
+    // Pixels kept clear between two labels under the x axis.
+    static constexpr double kLabelGap = 8.0;
     QColor mPointColor{0x28, 0x74, 0xA6};
     bool mShowBorder = false;
     QColor mTextColor{0x33, 0x33, 0x33};

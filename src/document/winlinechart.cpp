@@ -76,7 +76,7 @@ void winLineChart::Event_Opening()
     if (main) {
         const QVector<double>& profile = main->ScanLine;
         for (qsizetype i = 0; i < profile.size(); ++i)
-            m_chart->AddDataPoint(profile.at(i), i % 100 == 0 ? QString::number(i) : QString());
+            m_chart->AddDataPoint(profile.at(i), QString::number(i));
     }
 
     Canvas1->update();

@@ -13,11 +13,15 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 #include <memory>
 
 namespace FormControls {
@@ -35,11 +39,41 @@ QFont font(int size, bool bold)
     return f;
 }
 
+QRect roomIn(const QWidget* parent)
+{
+    const auto* box = qobject_cast<const QGroupBox*>(parent);
+    if (!box)
+        return parent->rect();
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.lineWidth = 1;
+    option.midLineWidth = 0;
+    option.textAlignment = box->alignment();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxContents;
+    if (!box->title().isEmpty())
+        option.subControls |= QStyle::SC_GroupBoxLabel;
+    if (box->isFlat())
+        option.features |= QStyleOptionFrame::Flat;
+    return box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, box);
+}
+
 void place(QWidget* control, const QRect& windowRect)
 {
     const QWidget* parent = control->parentWidget();
     const QPoint topLeft = parent ? parent->mapFrom(control->window(), windowRect.topLeft()) : windowRect.topLeft();
-    control->setGeometry(QRect(topLeft, windowRect.size()));
+    QRect rect(topLeft, windowRect.size());
+    // Our group box title and frame take more room than the form's did: what
+    // the form put on them moves inside, shrinking only where it must.
+    if (qobject_cast<const QGroupBox*>(parent)) {
+        const QRect room = roomIn(parent);
+        if (!room.contains(rect)) {
+            rect.moveLeft(std::clamp(rect.left(), room.left(), std::max(room.left(), room.right() + 1 - rect.width())));
+            rect.moveTop(std::clamp(rect.top(), room.top(), std::max(room.top(), room.bottom() + 1 - rect.height())));
+            rect = rect.intersected(room);
+        }
+    }
+    control->setGeometry(rect);
 }
 
 namespace {
@@ -105,9 +139,107 @@ void setUpLabel(QLabel* l, const char* name, const QString& text, const QRect& w
     l->setPalette(palette);
 }
 
+namespace {
+
+// The free span of a control's row: from its parent's room, less every shown
+// sibling beside it on that row (with kGap pixels kept clear of each).
+constexpr int kGap = 1;
+
+std::pair<int, int> freeSpan(const QWidget* control)
+{
+    const QWidget* parent = control->parentWidget();
+    if (!parent)
+        return {std::numeric_limits<int>::min() / 2, std::numeric_limits<int>::max() / 2};
+    const QRect room = roomIn(parent);
+    int left = room.left();
+    int right = room.right() + 1;
+    const QRect own = control->geometry();
+    for (const QObject* object : parent->children()) {
+        const auto* sibling = qobject_cast<const QWidget*>(object);
+        if (!sibling || sibling == control || sibling->isWindow() || !sibling->isVisibleTo(parent))
+            continue;
+        const QRect other = sibling->geometry();
+        if (other.bottom() < own.top() || other.top() > own.bottom())
+            continue;
+        // A group box holds what lies wholly inside it: that is no neighbour.
+        if (qobject_cast<const QGroupBox*>(sibling) && other.contains(own))
+            continue;
+        if (other.right() < own.left())
+            left = std::max(left, other.right() + 1 + kGap);
+        else if (other.left() > own.right())
+            right = std::min(right, other.left() - kGap);
+    }
+    return {std::min(left, own.left()), std::max(right, own.right() + 1)};
+}
+
+// Grows control to its text: first on the side it prefers as far as the row
+// is free, then on the other side; what is still missing is taken on the
+// preferred side all the same, so the caption is never cut.
+void growToText(QWidget* control, bool leftFirst)
+{
+    const int missing = control->sizeHint().width() - control->width();
+    if (missing <= 0)
+        return;
+    const auto [freeLeft, freeRight] = freeSpan(control);
+    int left = control->x();
+    int right = control->x() + control->width();
+    int rest = missing;
+    const auto growLeft = [&](int most) {
+        const int step = std::clamp(std::min(rest, left - freeLeft), 0, most);
+        left -= step;
+        rest -= step;
+    };
+    const auto growRight = [&](int most) {
+        const int step = std::clamp(std::min(rest, freeRight - right), 0, most);
+        right += step;
+        rest -= step;
+    };
+    if (leftFirst) {
+        growLeft(rest);
+        growRight(rest);
+    } else {
+        growRight(rest);
+        growLeft(rest);
+    }
+    if (leftFirst)
+        left -= std::min(rest, left);
+    else
+        right += rest;
+    control->setGeometry(left, control->y(), right - left, control->height());
+}
+
+} // namespace
+
 void widenToText(QWidget* control)
 {
-    control->resize(std::max(control->width(), control->sizeHint().width()), control->height());
+    growToText(control, false);
+}
+
+void spreadToText(const QList<QWidget*>& row)
+{
+    if (row.isEmpty())
+        return;
+    QWidget* first = row.first();
+    QWidget* last = row.last();
+    int left = first->x();
+    int right = last->x() + last->width();
+    int widths = 0;
+    for (const QWidget* control : row)
+        widths += control->sizeHint().width();
+    const int gaps = int(row.size()) - 1;
+    // Short of room, the row takes the free room beside it: right, then left.
+    const int needed = widths + kGap * gaps;
+    if (right - left < needed) {
+        right = std::max(right, std::min(left + needed, freeSpan(last).second));
+        left = std::min(left, std::max(right - needed, freeSpan(first).first));
+    }
+    const int gap = gaps > 0 ? std::max(kGap, (right - left - widths) / gaps) : 0;
+    int x = left;
+    for (QWidget* control : row) {
+        const int width = control->sizeHint().width();
+        control->setGeometry(x, control->y(), width, control->height());
+        x += width + gap;
+    }
 }
 
 QGroupBox* groupBox(QWidget* parent, const char* name, const QString& caption, const QRect& windowRect,
@@ -227,11 +359,7 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, c
 
 void widenLeftToText(QWidget* control)
 {
-    const int missing = control->sizeHint().width() - control->width();
-    if (missing <= 0)
-        return;
-    const int left = std::max(0, control->x() - missing);
-    control->setGeometry(left, control->y(), control->width() + missing, control->height());
+    growToText(control, true);
 }
 
 QFrame* rectangle(QWidget* parent, const char* name, const QRect& windowRect, const QColor& border,

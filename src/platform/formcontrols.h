@@ -1,5 +1,6 @@
 #pragma once
 #include <QColor>
+#include <QList>
 #include <QFont>
 #include <QRect>
 #include <QString>
@@ -32,8 +33,13 @@ namespace FormControls {
 // takes the size of a group box it sits in.
 QFont font(int size, bool bold);
 
-// Moves control to a rectangle given in the coordinates of its window.
+// Moves control to a rectangle given in the coordinates of its window. In a
+// group box it stays inside the box's contents, clear of the frame and title.
 void place(QWidget* control, const QRect& windowRect);
+
+// Where a child of parent may lie: its whole area, for a group box the area
+// inside the frame and below the title.
+QRect roomIn(const QWidget* parent);
 
 // A plain-text label, black unless told otherwise.
 QLabel* label(QWidget* parent, const char* name, const QString& text, const QRect& windowRect, int fontSize,
@@ -43,8 +49,16 @@ void setUpLabel(QLabel* label, const char* name, const QString& text, const QRec
                 bool bold, const QColor& color = Qt::black);
 
 // Widens a one-line control to its text where our font needs more room than
-// the form gave (the forms were measured with another system font); never narrows.
+// the form gave (the forms were measured with another system font); never
+// narrows. It grows to the right as far as its row is free (its parent's
+// room, or a group box's inside, less the shown controls beside it), then to
+// the left; only a caption that has no room at all pushes on over a neighbour.
 void widenToText(QWidget* control);
+
+// Gives each control of a row (left to right) its caption's width and shares
+// the row's span between them with equal gaps. A row whose captions need
+// more than its span takes the free room beside it, to the right first.
+void spreadToText(const QList<QWidget*>& row);
 
 QGroupBox* groupBox(QWidget* parent, const char* name, const QString& caption, const QRect& windowRect,
                     int fontSize, bool bold);
@@ -118,9 +132,8 @@ QLineEdit* textField(QWidget* parent, const char* name, const QString& text, con
 // Connect its signals after this returns.
 QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, const QRect& windowRect, bool checked);
 
-// The same for a right-aligned control: it grows to the left, keeping its
-// right edge, as far as its parent's left edge, and to the right only for
-// what is still missing.
+// The same for a right-aligned control: it grows to the left first, then
+// to the right, within the same free row.
 void widenLeftToText(QWidget* control);
 
 // A one-line text field with a border, black text on white. Read-only: the

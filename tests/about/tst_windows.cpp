@@ -267,7 +267,12 @@ private slots:
         QVERIFY(about->Button1->focusPolicy() & Qt::TabFocus);
         QVERIFY(about->btnLicense->focusPolicy() & Qt::TabFocus);
         QCOMPARE(about->Button1->geometry(), QRect(81, 356, 80, 22));
-        QCOMPARE(about->btnLicense->geometry(), QRect(52, 164, 130, 22));
+        // The form's row, centred, and wide enough for the caption in our face.
+        const QRect license = about->btnLicense->geometry();
+        QCOMPARE(license.y(), 164);
+        QCOMPARE(license.height(), 22);
+        QVERIFY(license.width() >= std::max(130, about->btnLicense->sizeHint().width()));
+        QVERIFY(std::abs(license.center().x() - about->width() / 2) <= 1);
     }
 
     void aboutOneInstanceFromMainAndOcr()

@@ -178,13 +178,22 @@ private slots:
         const auto at = [](int l, int t, int width, int height) {
             return QRect(l, t, std::max(0, width), std::max(0, height));
         };
-        QCOMPARE(w->lblZoomTitle->geometry(), at(10, 0, 41, 20));
+        // The form's places; the caption and the button's text widen for our face,
+        // keeping clear of their neighbours.
+        const QRect zoomTitle = w->lblZoomTitle->geometry();
+        QCOMPARE(QRect(zoomTitle.topRight(), QSize(1, 20)), at(50, 0, 1, 20));
+        QVERIFY(zoomTitle.width() >= std::max(41, w->lblZoomTitle->sizeHint().width()));
+        QVERIFY(zoomTitle.left() >= 0);
         QCOMPARE(w->sldZoom->geometry(), at(63, 3, W - 341, 28));
         QCOMPARE(w->lblZoom->geometry(), at(W - 266, 0, 36, 20));
-        QCOMPARE(w->btnSet1to1->geometry(), at(W - 218, 2, 80, 22));
+        const QRect set1to1 = w->btnSet1to1->geometry();
+        QCOMPARE(QRect(set1to1.topLeft(), QSize(1, 22)), at(W - 218, 2, 1, 22));
+        QVERIFY(set1to1.width() >= std::max(80, w->btnSet1to1->sizeHint().width()));
+        QVERIFY(set1to1.right() < W - 126);
         QCOMPARE(w->popMouseAction->geometry(), at(W - 126, 2, 120, 22));
         QCOMPARE(w->Canvas1->geometry(), at(0, 32, W - 20, H - 73));
-        QCOMPARE(w->vScrollbar->geometry(), at(W - 21, 32, 17, H - 76));
+        // Beside the view, not over its last column.
+        QCOMPARE(w->vScrollbar->geometry(), at(W - 20, 32, 17, H - 76));
         QCOMPARE(w->hScrollbar->geometry(), at(0, H - 41, W - 20, 17));
         QCOMPARE(w->lblStatusLine->geometry(), at(8, H - 21, W - 528, 20));
         QCOMPARE(w->lblHeightWidth->geometry(), at(W - 508, H - 21, 217, 20));

@@ -6,6 +6,7 @@
 #include "document/winlinechart.h"
 
 #include <QComboBox>
+#include <QPaintEngine>
 #include <QPainter>
 #include <cmath>
 #include <limits>
@@ -64,6 +65,75 @@ winLineChart* openChart()
     window->show();
     return window;
 }
+
+// A paint device that keeps the texts drawn on it, where and in which font.
+class TextRecorder : public QPaintDevice {
+public:
+    struct Text {
+        QPointF at; // the baseline's left end
+        QString text;
+        QFont font;
+    };
+
+    explicit TextRecorder(QSize size)
+        : m_size(size)
+    {
+    }
+    ~TextRecorder() override = default;
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    const QList<Text>& texts() const { return m_engine.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmWidthMM:
+            return m_size.width() * 254 / 960;
+        case PdmHeightMM:
+            return m_size.height() * 254 / 960;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        QList<Text> texts;
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawRects(const QRectF*, int) override {}
+        void drawLines(const QLineF*, int) override {}
+        void drawEllipse(const QRectF&) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF& at, const QTextItem& item) override
+        {
+            texts.append({at, item.text(), item.font()});
+        }
+        Type type() const override { return QPaintEngine::User; }
+    };
+    QSize m_size;
+    mutable Engine m_engine;
+};
 
 } // namespace
 
@@ -319,10 +389,9 @@ private slots:
         QCOMPARE(chart->minValue(), 0.0);
         QCOMPARE(chart->maxValue(), 255.0);
         QCOMPARE(chart->value(249), 249.0);
-        for (int i = 0; i < 250; ++i) {
-            const QString expected = i % 100 == 0 ? QString::number(i) : QString();
-            QCOMPARE(chart->label(i), expected);
-        }
+        // Every value carries its place; the chart shows as many as fit.
+        for (int i = 0; i < 250; ++i)
+            QCOMPARE(chart->label(i), QString::number(i));
     }
 
     void keepsTheFirstPick()
@@ -357,6 +426,94 @@ private slots:
         QCOMPARE(at(image, 200, 41), qRgb(0x27, 0xAE, 0x60));  // marker
         QCOMPARE(at(image, 280, 40), qRgb(0x2E, 0xCC, 0x71));  // line
         QCOMPARE(at(image, 200, 150), qRgb(0xFF, 0xFF, 0xFF)); // background
+    }
+
+    void labelStep_data()
+    {
+        QTest::addColumn<double>("plotWidth");
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<double>("labelWidth");
+        QTest::addColumn<double>("gap");
+        QTest::addColumn<qint64>("step");
+        QTest::newRow("three values, room for all") << 320.0 << qint64(3) << 10.0 << 8.0 << qint64(1);
+        QTest::newRow("exactly enough room") << 100.0 << qint64(11) << 9.0 << 0.0 << qint64(1);
+        QTest::newRow("half a pixel short") << 100.0 << qint64(11) << 9.5 << 0.0 << qint64(2);
+        QTest::newRow("a pixel each") << 100.0 << qint64(101) << 18.0 << 0.0 << qint64(20);
+        QTest::newRow("1600 px row on a 720 px plot") << 720.0 << qint64(1600) << 30.0 << 6.0 << qint64(100);
+        QTest::newRow("1600 px row on a 1520 px plot") << 1520.0 << qint64(1600) << 30.0 << 8.0 << qint64(50);
+        QTest::newRow("20000 px row on a 720 px plot") << 720.0 << qint64(20000) << 38.0 << 8.0 << qint64(2000);
+        QTest::newRow("50000 px row on a 720 px plot") << 720.0 << qint64(50000) << 38.0 << 8.0 << qint64(5000);
+        QTest::newRow("50000 px row on a 50000 px plot") << 50000.0 << qint64(50000) << 38.0 << 8.0 << qint64(50);
+        QTest::newRow("room for one label only") << 10.0 << qint64(3) << 30.0 << 8.0 << qint64(3);
+        QTest::newRow("2 px picture") << 320.0 << qint64(2) << 10.0 << 8.0 << qint64(1);
+        QTest::newRow("1 px picture") << 320.0 << qint64(1) << 10.0 << 8.0 << qint64(1);
+        QTest::newRow("no values") << 320.0 << qint64(0) << 10.0 << 8.0 << qint64(1);
+        QTest::newRow("no plot") << 0.0 << qint64(100) << 10.0 << 8.0 << qint64(100);
+        QTest::newRow("negative plot") << -40.0 << qint64(100) << 10.0 << 8.0 << qint64(100);
+        QTest::newRow("width not a number") << std::nan("") << qint64(100) << 10.0 << 8.0 << qint64(100);
+        QTest::newRow("infinite label") << 320.0 << qint64(100) << std::numeric_limits<double>::infinity() << 8.0
+                                        << qint64(100);
+    }
+    void labelStep()
+    {
+        QFETCH(double, plotWidth);
+        QFETCH(qint64, count);
+        QFETCH(double, labelWidth);
+        QFETCH(double, gap);
+        QTEST(ChartGeometry::labelStep(plotWidth, count, labelWidth, gap), "step");
+    }
+
+    // The labels the chart window draws under its x axis never touch, for
+    // any picture width and any window size, and they count from 0 up.
+    void drawnLabelsKeepApart_data()
+    {
+        QTest::addColumn<int>("tool");
+        QTest::addColumn<int>("values");
+        QTest::addColumn<QSize>("canvas");
+        for (const int tool : {5, 6}) {
+            const char* kind = tool == 5 ? "row" : "column";
+            for (const int values : {2, 10, 1600, 20000, 32767}) {
+                for (const QSize canvas : {QSize(400, 278), QSize(1600, 278), QSize(20000, 278), QSize(80, 100)})
+                    QTest::addRow("%s of %d px, %dx%d", kind, values, canvas.width(), canvas.height())
+                        << tool << values << canvas;
+            }
+        }
+    }
+    void drawnLabelsKeepApart()
+    {
+        QFETCH(int, tool);
+        QFETCH(int, values);
+        QFETCH(QSize, canvas);
+        mainWithProfile(tool, 1, QVector<double>(values, 100.0));
+        winLineChart* window = openChart();
+        TextRecorder recorder(canvas);
+        {
+            QPainter painter(&recorder);
+            window->Canvas1_Paint(painter);
+        }
+        // The x axis labels are the texts on the lowest baseline.
+        double lowest = -1.0;
+        for (const TextRecorder::Text& t : recorder.texts())
+            lowest = std::max(lowest, t.at.y());
+        QList<QRectF> boxes;
+        QStringList texts;
+        for (const TextRecorder::Text& t : recorder.texts()) {
+            if (t.at.y() != lowest)
+                continue;
+            const QFontMetricsF metrics(t.font, &recorder);
+            boxes << QRectF(t.at.x(), t.at.y() - metrics.ascent(), metrics.horizontalAdvance(t.text),
+                            metrics.height());
+            texts << t.text;
+        }
+        QVERIFY(!texts.isEmpty());
+        QCOMPARE(texts.first(), QStringLiteral("0"));
+        for (qsizetype k = 1; k < boxes.size(); ++k) {
+            QVERIFY2(boxes[k - 1].right() < boxes[k].left(),
+                     qPrintable(texts[k - 1] + QStringLiteral(" touches ") + texts[k]));
+        }
+        // Room is used: on a plot wide enough for it, more than one label shows.
+        if (canvas.width() >= 400)
+            QVERIFY(texts.size() > 1);
     }
 
     void emptyProfileDrawsNoChart()
