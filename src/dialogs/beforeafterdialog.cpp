@@ -2,6 +2,7 @@
 
 #include "dialogs/previewcanvas.h"
 #include "dialogs/previewfit.h"
+#include "imageops/magickpreview.h"
 #include "platform/errorboundary.h"
 #include "platform/formcontrols.h"
 #include "platform/logging.h"
@@ -38,4 +39,25 @@ bool BeforeAfterDialog::preview(const std::function<RawBitmapPtr(const RawBitmap
     }
     emit previewChanged();
     return true;
+}
+
+bool BeforeAfterDialog::previewThroughMagick(const std::function<void(Magick::Image&)>& operations)
+{
+    if (m_Picture.isNull())
+        return false;
+    bool previewed = true;
+    try {
+        m_DistortedImage = MagickPreview::run(m_Picture, operations);
+    } catch (...) {
+        // A 3000 x 10 picture has a copy one pixel high, too small for a
+        // sharpen that the full picture takes without complaint.
+        qCInfo(lcCommand).noquote() << "preview shows the picture unchanged:"
+                                    << ErrorBoundary::describeCurrentException(QString());
+        m_DistortedImage = m_Picture;
+        previewed = false;
+    }
+    Canvas2->update();
+    if (previewed)
+        emit previewChanged();
+    return previewed;
 }

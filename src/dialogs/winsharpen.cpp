@@ -3,11 +3,7 @@
 #include "app/winimageviewer.h"
 #include "dialogs/previewcanvas.h"
 #include "imageops/magickeffects.h"
-#include "imageops/magickpreview.h"
-#include "platform/errorboundary.h"
 #include "platform/formcontrols.h"
-#include "platform/logging.h"
-#include "platform/ui.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -75,23 +71,7 @@ void winSharpen::writeValues()
 
 void winSharpen::Modify()
 {
-    if (m_Picture.isNull())
-        return;
     const double radius = double(radiusSlider->value()) / 100.0;
     const double sigma = double(sigmaSlider->value()) / 100.0;
-    QString failure;
-    try {
-        m_DistortedImage = MagickPreview::run(
-            m_Picture, [=](Magick::Image& image) { MagickEffects::sharpen(image, radius, sigma); });
-    } catch (...) {
-        failure = ErrorBoundary::describeCurrentException(ErrorBoundary::kProcessingPrefix);
-    }
-    if (!failure.isEmpty()) {
-        // Told once for this change; the previous preview stays.
-        qCWarning(lcCommand).noquote() << "preview failed:" << failure;
-        Ui::instance().message(failure, this);
-        return;
-    }
-    emit previewChanged();
-    Canvas2->update();
+    previewThroughMagick([=](Magick::Image& image) { MagickEffects::sharpen(image, radius, sigma); });
 }

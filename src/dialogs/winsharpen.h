@@ -35,8 +35,8 @@ public:
 
 protected:
     winSharpen();
-    // m_Picture sharpened into m_DistortedImage. A failure shows "Error
-    // processing image: " + its message and keeps the previous preview.
+    // m_Picture sharpened into m_DistortedImage; a copy that cannot be
+    // sharpened is shown unchanged (the command at OK reports its own errors).
     void Modify() override;
 
 private:

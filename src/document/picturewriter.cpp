@@ -3,6 +3,7 @@
 #include "document/jpegencoder.h"
 #include "document/pngencoder.h"
 #include "kit/kitparallel.h"
+#include "platform/logging.h"
 #include "platform/magickbridge.h"
 
 #include <QFileInfo>
@@ -185,6 +186,26 @@ TIFF* openTiff(MemoryFile& file, uint32_t width, uint32_t height, uint32_t rowsP
     return tiff;
 }
 
+// Formats that hold only a picture's metadata (its EXIF, colour profile,
+// IPTC or XMP data), which a picture of the program never carries.
+bool metadataOnly(const QString& format)
+{
+    static const QStringList formats = {QStringLiteral("APP1"),     QStringLiteral("APP1JPEG"),
+                                        QStringLiteral("EXIF"),     QStringLiteral("ICC"),
+                                        QStringLiteral("ICM"),      QStringLiteral("IPTC"),
+                                        QStringLiteral("IPTCTEXT"), QStringLiteral("IPTCWTEXT"),
+                                        QStringLiteral("XMP"),      QStringLiteral("8BIM"),
+                                        QStringLiteral("8BIMTEXT"), QStringLiteral("8BIMWTEXT")};
+    return formats.contains(format);
+}
+
+// Writers of this library that bring the process down when they write to
+// memory (HTML frees its settings twice, PREVIEW corrupts the heap).
+bool crashingWriter(const QString& format)
+{
+    return format == QLatin1String("HTML") || format == QLatin1String("SHTML") || format == QLatin1String("PREVIEW");
+}
+
 bool writableFormat(const std::string& format)
 {
     try {
@@ -209,7 +230,7 @@ QByteArray encodeWithLibrary(const QImage& picture, const QString& path)
     if (format.isEmpty())
         throw std::runtime_error("the file name has no extension to name a format");
     // The library's own words for this name its source files, not the extension.
-    if (!writableFormat(format.toStdString()))
+    if (crashingWriter(format) || !writableFormat(format.toStdString()))
         throw std::runtime_error(
             QStringLiteral("\"%1\" is not a picture format the program can write.").arg(extension).toStdString());
     // The library's PNG writer compresses on one core, which is nearly all
@@ -230,7 +251,18 @@ QByteArray encodeWithLibrary(const QImage& picture, const QString& path)
     image.magick(format.toStdString());
     image.quality(kJpegQuality);
     Magick::Blob blob;
-    image.write(&blob);
+    try {
+        image.write(&blob);
+    } catch (const Magick::Exception& e) {
+        // The library's text names its source files: it goes to the log, the
+        // user gets the program's words.
+        qCWarning(lcDocument).noquote() << "the library could not write" << format << e.what();
+        if (metadataOnly(format))
+            throw std::runtime_error(
+                QStringLiteral("This picture has no %1 data to save.").arg(format).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("The picture could not be written as \"%1\".").arg(extension).toStdString());
+    }
     if (blob.length() == 0)
         throw std::runtime_error("nothing was written in format " + format.toStdString());
     return QByteArray(static_cast<const char*>(blob.data()), static_cast<qsizetype>(blob.length()));

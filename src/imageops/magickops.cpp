@@ -294,6 +294,15 @@ bool winImageViewer::_ImageResize_Action()
             geometry.aspect(AspectRatio); // true: exactly this size; false: fit within it
             geometry.width(unsigned(ImageWidth));
             geometry.height(unsigned(ImageHeight));
+            // The size the library works out from the geometry, as its resize
+            // does: one above the pixel budget gets the words that opening
+            // such a picture gets, not the library's.
+            long x = 0, y = 0;
+            unsigned long width = image.columns(), height = image.rows();
+            MagickLib::GetMagickGeometry(std::string(geometry).c_str(), &x, &y, &width, &height);
+            if (const QString oversize = MagickSetup::oversizeMessage(qint64(width), qint64(height));
+                !oversize.isEmpty())
+                throw UserError(oversize);
             if (ImageResizeFilter == 0)
                 image.resize(geometry);
             else

@@ -109,9 +109,59 @@ QString QtUi::fittingPart(const QString& whole, const QFontMetrics& metrics, int
     return text.left(low) + ellipsis;
 }
 
+QWidget* QtUi::ownerWindow(QWidget* parent)
+{
+    const auto shown = [](QWidget* w) { return w && w->isVisible() ? w->window() : nullptr; };
+    if (QWidget* w = shown(parent ? parent->window() : nullptr))
+        return w;
+    if (QWidget* w = shown(QApplication::activeModalWidget()))
+        return w;
+    if (QWidget* w = shown(QApplication::activeWindow()))
+        return w;
+    // The program is not the active application: a window of it that shows.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows) {
+        if (w->isVisible() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog))
+            return w;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// A message box centred over its window and kept on that window's screen.
+// Qt places a dialog before it has taken its size, which for a message box
+// comes only as it shows: the placing is done again then, before it maps.
+class OwnedMessageBox : public QMessageBox {
+public:
+    explicit OwnedMessageBox(QWidget* owner)
+        : QMessageBox(owner)
+    {
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        const QWidget* owner = parentWidget();
+        if (!owner)
+            return;
+        QRect frame(QPoint(0, 0), frameGeometry().size());
+        frame.moveCenter(owner->frameGeometry().center());
+        if (const QScreen* screen = owner->screen()) {
+            const QRect available = screen->availableGeometry();
+            frame.moveLeft(std::max(available.left(), std::min(frame.left(), available.right() - frame.width() + 1)));
+            frame.moveTop(std::max(available.top(), std::min(frame.top(), available.bottom() - frame.height() + 1)));
+        }
+        move(frame.topLeft());
+    }
+};
+
+} // namespace
+
 void QtUi::message(const QString& text, QWidget* parent)
 {
-    QMessageBox box(parent ? parent : QApplication::activeWindow());
+    OwnedMessageBox box(ownerWindow(parent));
     // The product's name, as the version data set it.
     box.setWindowTitle(QCoreApplication::applicationName());
     box.setTextFormat(Qt::PlainText);

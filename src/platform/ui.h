@@ -20,9 +20,10 @@ public:
     // Replaces the service; returns the one that was installed before.
     static std::unique_ptr<Ui> install(std::unique_ptr<Ui> ui);
 
-    // A modal message box with an OK button. The text is always plain text;
-    // a text taller than the screen shows its start, with the whole text
-    // under the box's details, where it can be read and copied.
+    // A modal message box with an OK button, over the window of parent (see
+    // QtUi::ownerWindow). The text is always plain text; a text taller than
+    // the screen shows its start, with the whole text under the box's
+    // details, where it can be read and copied.
     virtual void message(const QString& text, QWidget* parent = nullptr) = 0;
 
     // File dialogs: the chosen local path, or an empty string when cancelled.
@@ -63,6 +64,10 @@ public:
     // A text that needs neither comes back unchanged; "" when not even the
     // ellipsis fits.
     static QString fittingPart(const QString& text, const QFontMetrics& metrics, int width, int height);
+    // The window a message box opens over: parent's window when it is on the
+    // screen; else (a dialog still being opened, no parent) the modal dialog
+    // or the window the user works in; null when no window shows.
+    static QWidget* ownerWindow(QWidget* parent);
 
     void message(const QString& text, QWidget* parent) override;
     QString openFileName(QWidget* parent, const QString& caption,

@@ -1,6 +1,6 @@
 // The sharpen dialog beyond what it shares with the other before-and-after
 // dialogs: the values in hundredths, the preview against the command, and a
-// failing preview told once per change.
+// preview that cannot be computed, which shows the picture unchanged.
 #include "modaltest.h"
 
 #include "dialogs/winsharpen.h"
@@ -105,56 +105,61 @@ private slots:
         QCOMPARE(w->mypict.cacheKey(), afterOk.cacheKey());
     }
 
-    // A failing library call shows "Error processing image: " + its message,
-    // once for each change, and keeps the previous preview; the next change
-    // that works previews again and OK still writes the values.
-    void failureToldOncePerChange()
+    // A preview the library cannot compute shows the picture unchanged, with
+    // no message, at the opening and at every change; the next change that
+    // works previews again and OK still writes the values.
+    void failedPreviewShowsThePictureUnchanged()
     {
         const QImage picture = photo(80, 60);
         winImageViewer* w = TestSupport::windowWith(picture);
+        MagickPreview::setFailureForTest([] { throw Magick::ErrorResourceLimit("no room for the test"); });
         QVERIFY(openSharpen(w, [&](winSharpen* d) {
-            const QImage before = d->Canvas2->picture();
-            QVERIFY(!before.isNull());
-            MagickPreview::setFailureForTest([] { throw Magick::ErrorResourceLimit("no room for the test"); });
-            QSignalSpy previews(d, &BeforeAfterDialog::previewChanged);
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^preview failed: ")));
+            QVERIFY(TestSupport::ui().messages.isEmpty());
+            QVERIFY(samePixels(d->Canvas2->picture(), picture));
             QTest::keyClick(d->radiusSlider, Qt::Key_Right);
-            QCOMPARE(TestSupport::ui().messages.size(), 1);
-            const QString message = TestSupport::ui().messages.first();
-            QVERIFY2(message.startsWith(QStringLiteral("Error processing image: ")), qPrintable(message));
-            QVERIFY2(message.contains(QStringLiteral("no room for the test")), qPrintable(message));
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^preview failed: ")));
             QTest::keyClick(d->sigmaSlider, Qt::Key_Right);
-            QCOMPARE(TestSupport::ui().messages.size(), 2);
-            QCOMPARE(previews.size(), 0);
-            QCOMPARE(d->Canvas2->picture().cacheKey(), before.cacheKey());
+            QVERIFY(TestSupport::ui().messages.isEmpty());
+            QVERIFY(samePixels(d->Canvas2->picture(), picture));
             QVERIFY(d->isVisible());
             MagickPreview::setFailureForTest({});
+            QSignalSpy previews(d, &BeforeAfterDialog::previewChanged);
             QTest::keyClick(d->sigmaSlider, Qt::Key_Right);
             QCOMPARE(previews.size(), 1);
-            QCOMPARE(TestSupport::ui().messages.size(), 2);
             QVERIFY(samePixels(d->Canvas2->picture(), sharpened(picture, 1.01, 1.02)));
+            // A failure after a preview goes back to the picture, not to a
+            // preview of other values.
+            MagickPreview::setFailureForTest([] { throw Magick::ErrorResourceLimit("no room for the test"); });
+            QTest::keyClick(d->radiusSlider, Qt::Key_Right);
+            QVERIFY(samePixels(d->Canvas2->picture(), picture));
             pressButton(d, "btnOK");
         }));
-        QCOMPARE(w->radius, 1.01);
+        QVERIFY(TestSupport::ui().messages.isEmpty());
+        QCOMPARE(w->radius, 1.02);
         QCOMPARE(w->sigma, 1.02);
         QCOMPARE(w->ModalResult, 1);
     }
 
-    // A failure while the dialog opens is told before it can be used, and
-    // the right canvas stays empty.
-    void failureOnOpening()
+    // A picture so wide that its copy is one pixel high: the copy cannot be
+    // sharpened, which is no error of the picture; OK sharpens the picture.
+    void veryWidePicture()
     {
-        winImageViewer* w = TestSupport::windowWith(photo(80, 60));
-        MagickPreview::setFailureForTest([] { throw Magick::ErrorResourceLimit("no room for the test"); });
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^preview failed: ")));
+        const QImage picture = photo(3000, 10);
+        winImageViewer* w = TestSupport::windowWith(picture);
+        QImage copy;
         QVERIFY(openSharpen(w, [&](winSharpen* d) {
-            QCOMPARE(TestSupport::ui().messages.size(), 1);
-            QVERIFY(d->Canvas2->picture().isNull());
-            QVERIFY(!d->Canvas1->picture().isNull());
-            pressButton(d, "btnCancel");
+            copy = d->Canvas1->picture();
+            QCOMPARE(copy.height(), 1);
+            QVERIFY(TestSupport::ui().messages.isEmpty());
+            QVERIFY(samePixels(d->Canvas2->picture(), copy));
+            stepTo(d->radiusSlider, 150);
+            stepTo(d->sigmaSlider, 120);
+            QVERIFY(TestSupport::ui().messages.isEmpty());
+            QVERIFY(samePixels(d->Canvas2->picture(), copy));
+            pressButton(d, "btnOK");
         }));
-        QCOMPARE(w->ModalResult, 0);
+        QVERIFY2(TestSupport::ui().messages.isEmpty(), qPrintable(TestSupport::ui().messages.join(u'\n')));
+        QCOMPARE(w->ModalResult, 1);
+        QVERIFY(samePixels(w->mypict, sharpened(picture, 1.5, 1.2)));
     }
 };
 

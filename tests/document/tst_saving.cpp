@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "app/filetypes.h"
 #include "app/winimageviewer.h"
 #include "document/picturewriter.h"
 #include "kit/kitparallel.h"
@@ -468,6 +469,84 @@ private slots:
         QCOMPARE(w->OriginalFile, loaded);
         QVERIFY(!QFileInfo::exists(m_dir.filePath(name)));
         QVERIFY(!w->lblWorking->isVisible());
+    }
+
+    // Every format that Save As offers either writes a file that opens again
+    // or says why not in the program's words, never in the library's. Some
+    // files are written that no picture can be opened from: raw samples
+    // without their size, print and braille output, and PostScript, which
+    // only an outside program (never started) reads.
+    void everySaveFormatSavesOrSaysWhy_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<bool>("opens");
+        const QStringList writtenOnly = QStringLiteral(
+            ".B;.C;.G;.K;.M;.O;.R;.Y;.CMYK;.CMYKA;.GRAY;.GRAYA;.MAP;.MONO;.PAL;.RGB;.RGBA;.UYVY;.YUV;"
+            ".BRF;.ISOBRL;.ISOBRL6;.UBRL;.UBRL6;.INFO;.PCL;.UIL;"
+            ".EPDF;.EPI;.EPS;.EPS2;.EPS3;.EPSF;.EPSI;.EPT;.EPT2;.EPT3;.PS;.PS2;.PS3").split(u';');
+        for (const QString& extension : FileTypes1::SaveAll()->extensionList())
+            QTest::newRow(qPrintable(extension)) << extension.toLower() << !writtenOnly.contains(extension);
+    }
+
+    void everySaveFormatSavesOrSaysWhy()
+    {
+        QFETCH(QString, extension);
+        QFETCH(bool, opens);
+        const QImage picture = pattern(32, 24);
+        winImageViewer* w = windowWithPicture(picture);
+        const QString path = m_dir.filePath(QStringLiteral("every") + extension);
+        TestSupport::ui().saveAnswers << path;
+        w->WorkingOn();
+        w->SavingImage();
+        QVERIFY(!w->lblWorking->isVisible());
+        const QStringList& messages = TestSupport::ui().messages;
+        if (messages.isEmpty()) {
+            QCOMPARE(w->OriginalFile, path);
+            if (!opens) {
+                QVERIFY(QFileInfo(path).size() > 0);
+                return;
+            }
+            QImage reopened;
+            try {
+                reopened = MagickBridge::readFile(path).picture;
+            } catch (const std::exception& e) {
+                QFAIL(qPrintable(QStringLiteral("saved, but does not open: ") + QString::fromLocal8Bit(e.what())));
+            }
+            QVERIFY(!reopened.isNull());
+            return;
+        }
+        QCOMPARE(messages.size(), 1);
+        const QString& message = messages.first();
+        QVERIFY2(message.startsWith(QStringLiteral("Error saving file: ")), qPrintable(message));
+        for (const char* libraryWords : {"Magick", ".c:", "reported by"})
+            QVERIFY2(!message.contains(QLatin1String(libraryWords)), qPrintable(message));
+        QVERIFY(w->OriginalFile.isEmpty());
+        QVERIFY(!QFileInfo::exists(path));
+    }
+
+    // A format that holds only metadata has nothing to write of a picture
+    // that carries none.
+    void saveAsMetadataFormatSaysThereIsNone_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("app1") << "out.app1" << "Error saving file: This picture has no APP1 data to save.";
+        QTest::newRow("exif") << "out.exif" << "Error saving file: This picture has no EXIF data to save.";
+        QTest::newRow("icc") << "out.icc" << "Error saving file: This picture has no ICC data to save.";
+        QTest::newRow("iptc") << "out.iptc" << "Error saving file: This picture has no IPTC data to save.";
+        QTest::newRow("xmp") << "OUT.Xmp" << "Error saving file: This picture has no XMP data to save.";
+    }
+
+    void saveAsMetadataFormatSaysThereIsNone()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        winImageViewer* w = windowWithPicture(pattern(8, 8));
+        TestSupport::ui().saveAnswers << m_dir.filePath(name);
+        w->WorkingOn();
+        w->SavingImage();
+        QCOMPARE(TestSupport::ui().messages, QStringList{message});
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(name)));
     }
 
     void saveRewritesTheDocumentsFile()

@@ -224,22 +224,45 @@ private slots:
         QVERIFY(!w->lblWorking->isVisible());
     }
 
-    void resizeLibraryFailureRestoresTheRecordedSize()
+    void resizeOverThePixelBudgetSaysItsSize_data()
     {
-        // Within the side limit, but far beyond the pixels the library may hold.
-        const QImage picture = pattern(4, 4);
-        winImageViewer* w = windowWith(picture);
-        DialogScript dialogs(okWith([](winImageViewer& d) {
-            d.ImageWidth = 32767;
-            d.ImageHeight = 32767;
-            d.AspectRatio = true;
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("asked");
+        QTest::addColumn<bool>("exact");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("20000 x 20000") << QSize(4, 4) << QSize(20000, 20000) << true
+                                       << "The picture is 20000 x 20000 pixels (400.0 megapixels); pictures larger "
+                                          "than 268.4 megapixels cannot be opened.";
+        QTest::newRow("32767 wide, the aspect kept") << QSize(64, 48) << QSize(32767, 32767) << false
+                                                     << "The picture is 32767 x 24575 pixels (805.2 megapixels); "
+                                                        "pictures larger than 268.4 megapixels cannot be opened.";
+        QTest::newRow("largest sides") << QSize(4, 4) << QSize(32767, 32767) << true
+                                       << "The picture is 32767 x 32767 pixels (1073.7 megapixels); pictures "
+                                          "larger than 268.4 megapixels cannot be opened.";
+    }
+
+    // Within the side limit, but far beyond the pixels the library may hold:
+    // the size message of opening such a picture, and the recorded size is
+    // the real picture's again.
+    void resizeOverThePixelBudgetSaysItsSize()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, asked);
+        QFETCH(bool, exact);
+        QFETCH(QString, message);
+        const QImage start = pattern(picture.width(), picture.height());
+        winImageViewer* w = windowWith(start);
+        DialogScript dialogs(okWith([&](winImageViewer& d) {
+            d.ImageWidth = asked.width();
+            d.ImageHeight = asked.height();
+            d.AspectRatio = exact;
         }));
         trigger(w, QStringLiteral("ImageResize"));
-        QCOMPARE(TestSupport::ui().messages.size(), 1);
-        QVERIFY(TestSupport::ui().messages.first().startsWith(QStringLiteral("Error processing image: ")));
-        QCOMPARE(w->mypict.cacheKey(), picture.cacheKey());
-        QCOMPARE(w->ImageWidth, qint64(4));
-        QCOMPARE(w->ImageHeight, qint64(4));
+        QCOMPARE(TestSupport::ui().messages, QStringList{message});
+        QCOMPARE(w->mypict.cacheKey(), start.cacheKey());
+        QCOMPARE(w->ImageWidth, qint64(picture.width()));
+        QCOMPARE(w->ImageHeight, qint64(picture.height()));
+        QCOMPARE(w->lblHeightWidth->text(), sizeLabel(picture.width(), picture.height()));
     }
 
     void undoReachesTheCommandBeforeARefusedOne_data()

@@ -291,6 +291,58 @@ private slots:
         QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
     }
 
+    // A message box opens over the window it is raised from: the dialog, or
+    // while a dialog is still being opened (not on the screen yet) the
+    // window the user works in, as also for a message raised without one.
+    void messageBoxOpensOverItsWindow_data()
+    {
+        QTest::addColumn<QString>("raisedFrom");
+        QTest::addColumn<bool>("overDialog");
+        QTest::newRow("a control of a dialog") << "control" << true;
+        QTest::newRow("a dialog being opened") << "hidden dialog" << false;
+        QTest::newRow("no window") << "none" << false;
+    }
+    void messageBoxOpensOverItsWindow()
+    {
+        QFETCH(QString, raisedFrom);
+        QFETCH(bool, overDialog);
+        QWidget main;
+        main.setGeometry(40, 40, 300, 200);
+        main.show();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QDialog dialog;
+        dialog.setGeometry(400, 300, 360, 260);
+        auto* control = new QPushButton(QStringLiteral("Go"), &dialog);
+        control->move(200, 200);
+        if (raisedFrom == QLatin1String("control")) {
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        }
+        QWidget* parent = raisedFrom == QLatin1String("none") ? nullptr : control;
+        QWidget* const expected = overDialog ? static_cast<QWidget*>(&dialog) : &main;
+
+        QWidget* owner = nullptr;
+        QRect box;
+        QTimer::singleShot(0, [&] {
+            auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(shown);
+            QVERIFY(QTest::qWaitForWindowExposed(shown));
+            owner = shown->parentWidget() ? shown->parentWidget()->window() : nullptr;
+            box = shown->frameGeometry();
+            shown->button(QMessageBox::Ok)->click();
+        });
+        QtUi().message(QStringLiteral("Something to say"), parent);
+
+        QCOMPARE(owner, expected);
+        const QPoint offset = box.center() - expected->frameGeometry().center();
+        QVERIFY2(offset.manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("box at %1,%2 %3x%4, window centre %5,%6")
+                                .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())
+                                .arg(expected->frameGeometry().center().x())
+                                .arg(expected->frameGeometry().center().y())));
+    }
+
     // A message taller than the screen shows what fits, its OK on the
     // screen, and the whole text under its details, also once they are open.
     void longMessageFitsTheScreen_data()
