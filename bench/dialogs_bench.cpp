@@ -173,6 +173,12 @@ typename D::Dialog* opened(const QImage& picture)
     return dialog;
 }
 
+// The repaint a step asked for, done as the event loop does it right after.
+void processRepaint()
+{
+    QApplication::processEvents();
+}
+
 template <class D>
 void Step(benchmark::State& state)
 {
@@ -182,6 +188,7 @@ void Step(benchmark::State& state)
     for (auto _ : state) {
         slider->setValue(up ? D::kTo : D::kFrom);
         up = !up;
+        processRepaint();
         benchmark::DoNotOptimize(dialog->Canvas2->picture().constBits());
     }
     state.counters["preview_px"] = dialog->Canvas2->picture().width() * dialog->Canvas2->picture().height();
@@ -248,6 +255,7 @@ void Step_OilPaint(benchmark::State& state)
     for (auto _ : state) {
         slider->setValue(up ? OilPaint::kTo : OilPaint::kFrom);
         up = !up;
+        processRepaint();
         benchmark::DoNotOptimize(dialog->Canvas2->picture().constBits());
     }
     state.counters["preview_px"] = dialog->Canvas2->picture().width() * dialog->Canvas2->picture().height();
@@ -318,6 +326,7 @@ void LevelsStep(benchmark::State& state)
     for (auto _ : state) {
         sendMouse(histo, QEvent::MouseMove, QPoint(left ? 215 : 216, y));
         left = !left;
+        processRepaint();
         benchmark::DoNotOptimize(dialog->displayed().constBits());
     }
     sendMouse(histo, QEvent::MouseButtonRelease, QPoint(216, y));
@@ -456,20 +465,33 @@ void MatrixRun(benchmark::State& state)
     delete dialog;
 }
 
-// The kit's pass alone with the dialog's starting kernel.
-void MatrixKitPass(benchmark::State& state)
+// The kit's pass alone with the dialog's starting kernel: 5 taps, the other
+// 20 left out (256).
+void kitPass(benchmark::State& state, int otherTaps)
 {
     PictureMatrixMBS p;
     p.SourcePicture = document(state);
     for (quint32 y = 0; y < 5; ++y)
         for (quint32 x = 0; x < 5; ++x)
-            p.Matrix(x, y) = 256;
+            p.Matrix(x, y) = otherTaps;
     p.Matrix(2, 1) = p.Matrix(1, 2) = p.Matrix(3, 2) = p.Matrix(2, 3) = -1;
     p.Matrix(2, 2) = 5;
     for (auto _ : state) {
         p.Run();
         benchmark::DoNotOptimize(p.DestinationPicture.constBits());
     }
+}
+
+void MatrixKitPass(benchmark::State& state)
+{
+    kitPass(state, 256);
+}
+
+// The same weights with the other 20 taps in use at weight 0: all 25 taps
+// computed, as GraphicsMagick computes them below.
+void MatrixKitPass25(benchmark::State& state)
+{
+    kitPass(state, 0);
 }
 
 // GraphicsMagick's convolve with the same kernel as a full 5 x 5 matrix.
@@ -500,6 +522,7 @@ void MatrixRepaint(benchmark::State& state)
 
 DIALOG_BENCH(MatrixRun)->Name("Matrix_Run");
 DIALOG_BENCH(MatrixKitPass)->Name("Matrix_KitPass");
+DIALOG_BENCH(MatrixKitPass25)->Name("Matrix_KitPass25");
 DIALOG_BENCH(MagickConvolve)->Name("Matrix_MagickConvolve");
 DIALOG_BENCH(MatrixRepaint)->Name("Matrix_Repaint");
 
@@ -517,14 +540,16 @@ void printMatrixComparison(const std::map<std::string, double>& m)
         std::printf("%-11s %10.3f %9.3f %7.2f %14s  24 MP effect %.1f ms\n", step, large, small, ratio,
                     met ? "met" : "MISSED", at(std::string("Effect_") + step, 24));
     }
-    const double run = at("Matrix_Run", 24), pass = at("Matrix_KitPass", 24);
+    const double run = at("Matrix_Run", 24), pass = at("Matrix_KitPass", 24), pass25 = at("Matrix_KitPass25", 24);
     const double magick = at("Matrix_MagickConvolve", 24), repaint = at("Matrix_Repaint", 24);
     if (run > 0 && pass > 0)
         std::printf("Matrix Run %.1f ms, kit pass %.1f ms (%.2fx, <= 1.2x %s)\n", run, pass, run / pass,
                     run / pass <= 1.2 ? "met" : "MISSED");
-    if (pass > 0 && magick > 0)
-        std::printf("GraphicsMagick convolve 5 x 5 %.1f ms: kit %.1fx faster (>= 3x %s)\n", magick, magick / pass,
-                    magick / pass >= 3 ? "met" : "MISSED");
+    // Like for like: both sides compute all 25 taps of the same kernel.
+    if (pass25 > 0 && magick > 0)
+        std::printf("GraphicsMagick convolve 5 x 5 %.1f ms, kit with the same 25 taps %.1f ms: kit %.1fx faster "
+                    "(>= 3x %s; the dialog's 5 active taps %.1f ms)\n",
+                    magick, pass25, magick / pass25, magick / pass25 >= 3 ? "met" : "MISSED", pass);
     if (repaint > 0)
         std::printf("Matrix preview repaint %.3f ms (<= 2 ms %s)\n", repaint, repaint <= 2.0 ? "met" : "MISSED");
 }
@@ -590,6 +615,7 @@ void MagickStep(benchmark::State& state)
     for (auto _ : state) {
         slider->setValue(up ? D::kTo : D::kFrom);
         up = !up;
+        processRepaint();
         benchmark::DoNotOptimize(D::picture(dialog).constBits());
     }
     state.counters["preview_px"] = D::picture(dialog).width() * D::picture(dialog).height();

@@ -1,6 +1,7 @@
 // Opening a 24-megapixel JPEG up to the first paint of the view, beside
-// GraphicsMagick's own decode of the same file; and the memory a picture of
-// that size costs while it opens and while it is open with its undo copy.
+// GraphicsMagick's own decode of the same file with the same allocator and a
+// memcpy of the picture as the floor; and the memory a picture of that size
+// costs while it opens and while it is open with its undo copy.
 #include "app/startup.h"
 #include "app/winimageviewer.h"
 #include "app/zelvinocr.h"
@@ -14,7 +15,9 @@
 #include <QImage>
 #include <Magick++.h>
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <vector>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -22,30 +25,41 @@ namespace {
 using BenchSupport::kHeight;
 using BenchSupport::kWidth;
 
+// Both sides with the same memory: the program's allocator, which serves the
+// library too, with nothing kept from the round before. The program's open
+// hands the decoded cache back as it fills the picture, so it never finds
+// memory to reuse; the library's read alone must not either.
+void giveBackKeptMemory(benchmark::State& state)
+{
+    state.PauseTiming();
+    PictureMemory::releaseSpares();
+    state.ResumeTiming();
+}
+
+// The floor beside the figures: the picture's bytes copied into an existing picture.
+void BM_Memcpy(benchmark::State& state)
+{
+    const QImage picture = BenchSupport::photoLikePicture();
+    QImage target(picture.size(), QImage::Format_ARGB32);
+    target.fill(1);
+    for (auto _ : state) {
+        std::memcpy(target.bits(), picture.constBits(), size_t(picture.sizeInBytes()));
+        benchmark::ClobberMemory();
+    }
+}
+
 void BM_GraphicsMagickDecode(benchmark::State& state)
 {
     const std::string path = BenchSupport::photoJpegPath().toStdString();
     MagickSetup::ReadPermit permit(BenchSupport::photoJpegPath());
     for (auto _ : state) {
+        giveBackKeptMemory(state);
         Magick::Image image;
         image.read(path);
         benchmark::DoNotOptimize(image.columns());
-    }
-}
-
-// The same read with no memory of an earlier picture to reuse, as the first
-// read after a pause (and every open, which hands its cache back) finds it.
-void BM_GraphicsMagickDecode_Cold(benchmark::State& state)
-{
-    const std::string path = BenchSupport::photoJpegPath().toStdString();
-    MagickSetup::ReadPermit permit(BenchSupport::photoJpegPath());
-    for (auto _ : state) {
         state.PauseTiming();
-        PictureMemory::releaseSpares();
+        image = Magick::Image();
         state.ResumeTiming();
-        Magick::Image image;
-        image.read(path);
-        benchmark::DoNotOptimize(image.columns());
     }
 }
 
@@ -53,8 +67,12 @@ void BM_GraphicsMagickDecode_Cold(benchmark::State& state)
 void BM_ReadIntoPicture(benchmark::State& state)
 {
     for (auto _ : state) {
-        const MagickBridge::Loaded loaded = MagickBridge::readFile(BenchSupport::photoJpegPath());
+        giveBackKeptMemory(state);
+        MagickBridge::Loaded loaded = MagickBridge::readFile(BenchSupport::photoJpegPath());
         benchmark::DoNotOptimize(loaded.picture.constBits());
+        state.PauseTiming();
+        loaded = MagickBridge::Loaded();
+        state.ResumeTiming();
     }
 }
 
@@ -63,6 +81,7 @@ void BM_OpenToFirstPaint(benchmark::State& state)
     winImageViewer* w = winImageViewer::instance();
     App()->documentArguments = {BenchSupport::photoJpegPath()};
     for (auto _ : state) {
+        giveBackKeptMemory(state);
         w->CommandLineLoad();
         const QPixmap shown = w->Canvas1->grab();
         benchmark::DoNotOptimize(shown.cacheKey());
@@ -129,18 +148,33 @@ void BM_PeakMemoryReopen(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_GraphicsMagickDecode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_GraphicsMagickDecode_Cold)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ReadIntoPicture)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_OpenToFirstPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_PeakMemoryOpenWithUndo)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PeakMemoryReopen)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Medians of five repetitions each, the repetitions of all cases run in
+// random interleaved order (unless the command line says otherwise), so a
+// drifting machine load falls on every case alike.
+#define OPEN_BENCH(fn) \
+    BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true)
+#define PEAK_BENCH(fn) \
+    BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)
+
+OPEN_BENCH(BM_Memcpy);
+OPEN_BENCH(BM_GraphicsMagickDecode);
+OPEN_BENCH(BM_ReadIntoPicture);
+OPEN_BENCH(BM_OpenToFirstPaint);
+PEAK_BENCH(BM_PeakMemoryOpenWithUndo);
+PEAK_BENCH(BM_PeakMemoryReopen);
 
 int main(int argc, char** argv)
 {
     const BenchSupport::BenchApp app(argc, argv);
     BenchSupport::photoJpegPath();
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave); // a later argument still overrides it
+    int count = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -5,12 +5,14 @@
 //   build-imageops/bin/imageops_bench
 //   build-imageops/bin/imageops_bench --benchmark_filter=Prism
 //
-// Targets: posterize, prism and white balance within 4x of copying the
-// picture once; on the library route the two conversions together at most
-// 20 % of the whole command (conversions + operation), the round trip at most
-// 1.5x of copying the picture once into a new picture, Negative within 2x of
-// the library's negate alone. The _Cold runs give the process's kept memory
-// back before each round: the first command after a pause.
+// Every target is set against a memcpy of the picture into an existing
+// picture, whose cost is the memory traffic alone (a copy into a new picture
+// is mostly page faults, and a share of a slower command looks better):
+// posterize, prism and white balance within 4x of it; on the library route
+// the two conversions together (each reads one picture and writes the other,
+// 1.5x a memcpy's bytes) and the round trip each within 4x of it; Negative
+// within 2x of the library's negate alone. The _Cold runs give the process's
+// kept memory back before each round: the first command after a pause.
 #include "app/startup.h"
 #include "app/winimageviewer.h"
 #include "app/zelvinocr.h"
@@ -395,41 +397,41 @@ void printComparison(const std::map<std::string, double>& m)
 {
     std::printf("\nThreads: %u hardware threads\n", std::thread::hardware_concurrency());
     const double copyNew = BenchSupport::find(m, "Copy_NewPicture"), copyMem = BenchSupport::find(m, "Copy_Memcpy");
-    if (copyNew > 0) {
-        std::printf("\nBaselines: copy into a new picture %.2f ms, memcpy into an existing one %.2f ms\n", copyNew, copyMem);
-        std::printf("%-22s %10s  %12s  %s\n", "own algorithm", "ms", "/ new copy", "target <= 4x");
+    const double copyHuge = BenchSupport::find(m, "Copy_NewHugePicture");
+    if (copyMem <= 0) {
+        std::printf("\nNo memcpy baseline: run Copy_Memcpy with the others for the targets.\n");
+    } else {
+        std::printf("\nBaseline: memcpy into an existing picture %.2f ms (a copy into a new picture %.2f ms, into a new "
+                    "huge-page picture %.2f ms)\n", copyMem, copyNew, copyHuge);
+        std::printf("%-22s %10s  %12s  %s\n", "own algorithm", "ms", "/ memcpy", "target <= 4x");
         for (const char* name : {"Own_Posterize", "Own_WhiteBalance", "Own_Prism", "Own_Prism_OneThread",
                                  "Own_PencilDodge", "Own_PencilBlend"}) {
             const double t = BenchSupport::find(m, name);
             if (t > 0)
-                std::printf("%-22s %10.2f  %11.2fx  %s\n", name, t, t / copyNew, t / copyNew <= 4.0 ? "met" : "MISSED");
+                std::printf("%-22s %10.2f  %11.2fx  %s\n", name, t, t / copyMem, t / copyMem <= 4.0 ? "met" : "MISSED");
         }
     }
     const double from = BenchSupport::find(m, "Bridge_FromQImage"), to = BenchSupport::find(m, "Bridge_ToQImage");
     if (from > 0 && to > 0) {
-        std::printf("\nConversions: picture to library %.2f ms, back %.2f ms\n", from, to);
-        std::printf("%-12s %10s %10s  %14s  %s\n", "operation", "op ms", "command ms", "conversions", "target <= 20%");
+        std::printf("\nConversions: picture to library %.2f ms, back %.2f ms", from, to);
+        if (copyMem > 0)
+            std::printf(", together %.2fx of a memcpy (target <= 4x: %s)", (from + to) / copyMem,
+                        (from + to) / copyMem <= 4.0 ? "met" : "MISSED");
+        std::printf("\n%-12s %10s %10s  %14s\n", "operation", "op ms", "command ms", "conversions");
         for (const char* op : {"Flip", "Flop", "Negate", "Rotate90", "Despeckle", "GrayScale"}) {
             const double o = BenchSupport::find(m, std::string("Op_") + op), c = BenchSupport::find(m, std::string("Command_") + op);
             if (o <= 0 || c <= 0)
                 continue;
-            const double share = (from + to) / c;
-            std::printf("%-12s %10.2f %10.2f  %13.0f%%  %s\n", op, o, c, share * 100.0, share <= 0.2 ? "met" : "MISSED");
+            std::printf("%-12s %10.2f %10.2f  %13.0f%% of the command\n", op, o, c, (from + to) / c * 100.0);
         }
     }
-    const double trip = BenchSupport::find(m, "Bridge_RoundTrip"), copyHuge = BenchSupport::find(m, "Copy_NewHugePicture");
+    const double trip = BenchSupport::find(m, "Bridge_RoundTrip");
     const double tripCold = BenchSupport::find(m, "Bridge_RoundTrip_Cold");
     for (const auto& [what, t] : {std::pair{"", trip}, std::pair{" (memory given back first)", tripCold}}) {
-        if (t <= 0)
+        if (t <= 0 || copyMem <= 0)
             continue;
-        std::printf("\nRound trip to the library and back%s %.2f ms:", what, t);
-        if (copyNew > 0)
-            std::printf(" %.2fx of a copy into a new picture (%.2f ms, target <= 1.5x: %s)", t / copyNew, copyNew,
-                        t / copyNew <= 1.5 ? "met" : "MISSED");
-        if (copyHuge > 0)
-            std::printf(", %.2fx of a copy into a new huge-page picture (%.2f ms, target <= 1.5x: %s)", t / copyHuge,
-                        copyHuge, t / copyHuge <= 1.5 ? "met" : "MISSED");
-        std::printf("\n");
+        std::printf("\nRound trip to the library and back%s %.2f ms: %.2fx of a memcpy (target <= 4x: %s)\n", what, t,
+                    t / copyMem, t / copyMem <= 4.0 ? "met" : "MISSED");
     }
     std::printf("\n");
     const double negate = BenchSupport::find(m, "Op_Negate");

@@ -10,6 +10,7 @@
 #include "platform/errorboundary.h"
 #include "platform/errors.h"
 #include "platform/formcontrols.h"
+#include "platform/logging.h"
 #include "platform/magicksetup.h"
 #include "platform/programexit.h"
 
@@ -291,6 +292,17 @@ void winImageViewer::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
     if (event->isAccepted())
         Event_Closing();
+}
+
+bool winImageViewer::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    // When the program first shows a window: start-up is measured to here.
+    if (event->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
+        qCDebug(lcApp) << "main window first painted";
+    }
+    return handled;
 }
 
 void winImageViewer::Event_Resizing()

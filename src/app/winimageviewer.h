@@ -270,6 +270,7 @@ public:
 protected:
     winImageViewer();
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void Layout();
@@ -283,6 +284,7 @@ private:
     void adoptPicture(const MagickBridge::Loaded& loaded, const QString& path, int firstZoom,
                       bool takeFile);                  // document/
 
+    bool m_painted = false; // the first paint has been logged
     QWidget* m_form = nullptr;
     Anchors* m_anchors = nullptr;
     QMenuBar* m_menuBar = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/errorboundary.h"
 #include "platform/logging.h"
 #include "platform/magickbridge.h"
+#include "platform/picturememory.h"
 #include "platform/ui.h"
 
 #include <Magick++.h>
@@ -80,6 +81,10 @@ void runSteps(winImageViewer& w, const ImageCommand& c)
     const QString sizeLabel = w.lblHeightWidth->text();
     const QImage canvasPic = w.Canvas1->Pic();
     bool canvasTouched = false;
+    // Blocks an earlier command left for reuse would only sit beside what
+    // this one's full-size work maps: they go back first.
+    if (c.apply)
+        PictureMemory::releaseSpares();
     try {
         QImage result = w.mypict;
         if (c.apply && c.background) {

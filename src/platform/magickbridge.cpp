@@ -275,7 +275,7 @@ QImage toQImage(const Magick::Image& image)
 
 QImage takeQImage(Magick::Image& image)
 {
-    return take(image, false);
+    return take(image, true);
 }
 
 Magick::Image fromQImage(const QImage& picture)

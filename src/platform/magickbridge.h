@@ -12,8 +12,9 @@ namespace MagickBridge {
 
 QImage toQImage(const Magick::Image& image);
 // The same for an image that is not needed afterwards, which it leaves empty.
-// Its cache is kept a moment for the next picture crossing over
-// (PictureMemory), whose pages are then already there.
+// Its cache goes back to the system while the picture is made from it: the
+// library keeps 8 bytes a pixel against the picture's 4, so a command's peak
+// is the document and the library's image, not those and the result.
 QImage takeQImage(Magick::Image& image);
 Magick::Image fromQImage(const QImage& picture);
 

@@ -182,7 +182,11 @@ void* acquire(std::size_t bytes)
         }
         if (best != s.spares.end()) {
             void* block = best->block;
-            s.length[slot] = best->length;
+            // Pages past the request stay resident if kept with the block,
+            // and nobody would use them: they go back to the system.
+            if (best->length > length)
+                munmap(static_cast<char*>(block) + length, best->length - length);
+            s.length[slot] = length;
             s.spares.erase(best);
             s.live[slot].store(block, std::memory_order_release);
             return block;

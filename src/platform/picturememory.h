@@ -5,7 +5,10 @@
 // Memory for large pictures: blocks of several megabytes mapped from the
 // system in huge pages, and a block that has just been freed kept a short
 // while for the next picture of about its size. Its pages are then already
-// there: filling fresh pages costs more than the pixel work on them.
+// there: filling fresh pages costs more than the pixel work on them. Kept
+// blocks must never add to what the process needs at its peak: a block is
+// handed on cut to the request, the kept ones go back before fresh memory is
+// mapped, and a command gives them all back before its full-size work.
 namespace PictureMemory {
 
 // Requests at least this large are served here; smaller ones by malloc.

@@ -3,6 +3,7 @@
 #include "imageopstest.h"
 
 #include "ocr/winpagesegentationmode.h"
+#include "platform/picturememory.h"
 #include "platform/scriptedui.h"
 
 #include <QKeyEvent>
@@ -485,6 +486,23 @@ private slots:
         QCOMPARE(TestSupport::ui().messages, QStringList());
         QCOMPARE(w->mypict.cacheKey(), picture.cacheKey());
         QCOMPARE(w->UndoMypict.cacheKey(), undoBefore.cacheKey());
+    }
+
+    // Blocks an earlier command freed and kept for reuse go back before this
+    // command's full-size work, so they never sit beside the memory it maps.
+    void keptBlocksGoBackBeforeTheWork()
+    {
+        winImageViewer* w = windowWith(pattern(10, 10));
+        PictureMemory::newPicture(2500, 2000);
+        QVERIFY(PictureMemory::spareBytes() > 0);
+        std::size_t keptDuringWork = 1;
+        ImageCommand c;
+        c.apply = [&](const QImage& picture) {
+            keptDuringWork = PictureMemory::spareBytes();
+            return picture.mirrored();
+        };
+        QVERIFY(runImageCommand(*w, c));
+        QCOMPARE(keptDuringWork, std::size_t(0));
     }
 
     void busyLabelShowsWhileAMessageIsUp()

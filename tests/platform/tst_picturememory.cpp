@@ -52,6 +52,31 @@ private slots:
         QCOMPARE(PictureMemory::spareBytes(), std::size_t(0)); // not kept beside the new one
     }
 
+    // A kept block handed to a smaller picture keeps no more pages than that
+    // picture needs: the rest would stay resident, unused.
+    void aLargerKeptBlockIsCutToTheRequest()
+    {
+        QImage large = PictureMemory::newPicture(kWidth, kHeight * 3);
+        const uchar* bits = large.constBits();
+        large.fill(1u);
+        large = QImage();
+        const QImage smaller = PictureMemory::newPicture(kWidth, kHeight * 2);
+        QCOMPARE(smaller.constBits(), bits);
+        const std::size_t needed = std::size_t(kWidth) * kHeight * 2 * 4;
+        QVERIFY(PictureMemory::capacity(bits) >= needed);
+        QVERIFY(PictureMemory::capacity(bits) < needed + (std::size_t(2) << 20));
+    }
+
+    // A library command hands its cache back as it makes its result: it
+    // leaves nothing kept that would sit beside the next command's memory.
+    void aLibraryCommandKeepsNothingBack()
+    {
+        const QImage picture = TestSupport::pattern(kWidth, kHeight);
+        const QImage result = throughMagick(picture, [](Magick::Image& image) { image.negate(false); });
+        QCOMPARE(result, negated(picture));
+        QCOMPARE(PictureMemory::spareBytes(), std::size_t(0));
+    }
+
     void sparesGoBackAfterAMoment()
     {
         PictureMemory::newPicture(kWidth, kHeight);
@@ -119,9 +144,19 @@ private slots:
         const QImage picture = TestSupport::pattern(kWidth, kHeight);
         const QImage other = TestSupport::coordinatePicture(kWidth, kHeight);
         const auto negate = [](Magick::Image& image) { image.negate(false); };
+        // Blocks of the library's cache size and of the picture's, full of
+        // other bytes, kept for reuse before each command.
+        const auto leaveJunk = [] {
+            QImage cache = PictureMemory::newPicture(kWidth * 2, kHeight);
+            QImage result = PictureMemory::newPicture(kWidth, kHeight);
+            cache.fill(0x5a3c7e11u);
+            result.fill(0xa5c381eeu);
+        };
+        leaveJunk();
         QCOMPARE(throughMagick(picture, negate), negated(picture));
-        QVERIFY(PictureMemory::spareBytes() > 0);
+        leaveJunk();
         QCOMPARE(throughMagick(other, negate), negated(other));
+        leaveJunk();
         QCOMPARE(throughMagick(picture, negate), negated(picture));
         // An odd width: rows start on every alignment in the library's cache.
         QImage translucent = other.copy(0, 0, kWidth - 1, kHeight);

@@ -1,0 +1,193 @@
+// The most memory a menu command takes, as a multiple of the picture's 8-bit
+// pixels (width x height x 4 bytes): the process's peak resident size during
+// the command, less what it held with no picture at all, so the document
+// itself counts as 1. Pictures of 6000 x 4000, 2400 x 1600 where the library's
+// Despeckle runs (it takes many seconds a run on the larger one).
+//
+//   build/bin/command_memory_bench
+//
+// _First: the command on a freshly opened picture, nothing kept from before.
+// _AfterPause: right after an earlier command, its kept memory given back as
+// it is after a pause; the earlier command's undo copy still there.
+// _Second: the same with no pause, while the memory the earlier command freed
+// may still be kept for reuse. Kept blocks must not raise the peak: each
+// _Second is at most its _AfterPause.
+// Target: Negative (done in place by the library) at most 3x.
+#include "app/winimageviewer.h"
+#include "benchapp.h"
+#include "benchsupport.h"
+#include "canvas/customcanvas.h"
+#include "platform/picturememory.h"
+
+#include <QAction>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+const QImage& source(int width)
+{
+    static std::map<int, QImage> pictures;
+    QImage& picture = pictures[width];
+    if (picture.isNull())
+        picture = BenchSupport::photoLikePicture().scaled(width, width * 2 / 3);
+    return picture;
+}
+
+double pictureMb(const QImage& picture)
+{
+    return double(picture.sizeInBytes()) / (1024 * 1024);
+}
+
+// No picture anywhere in the window, and nothing kept.
+void clearDocument(winImageViewer* w)
+{
+    w->mypict = QImage();
+    w->UndoMypict = QImage();
+    w->Canvas1->setPic(QImage(1, 1, QImage::Format_ARGB32));
+    PictureMemory::releaseSpares();
+}
+
+// The picture as opening a file leaves it: in the program's picture memory.
+void openDocument(winImageViewer* w, const QImage& source)
+{
+    QImage picture = PictureMemory::newPicture(source.width(), source.height());
+    std::memcpy(picture.bits(), source.constBits(), size_t(source.sizeInBytes()));
+    w->mypict = picture;
+    w->Canvas1->setPic(w->mypict);
+    w->recordPictureSize();
+    w->ImageIsLoaded();
+}
+
+void trigger(winImageViewer* w, const char* item)
+{
+    w->menuItem(QString::fromLatin1(item))->trigger();
+}
+
+enum class Before { Nothing, Pause, NoPause };
+
+// On a picture of state.range(0) x 2/3 of it: `before` (when given) runs
+// first, unmeasured, then `item` with the peak reset.
+void measure(benchmark::State& state, Before how, const char* before, const char* item)
+{
+    winImageViewer* w = winImageViewer::instance();
+    const QImage& picture = source(int(state.range(0)));
+    double over = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearDocument(w);
+        const double baseline = BenchSupport::residentMegabytes();
+        openDocument(w, picture);
+        if (how != Before::Nothing)
+            trigger(w, before);
+        if (how == Before::Pause)
+            PictureMemory::releaseSpares();
+        BenchSupport::resetPeak();
+        state.ResumeTiming();
+        trigger(w, item);
+        state.PauseTiming();
+        over = (BenchSupport::peakMegabytes() - baseline) / pictureMb(picture);
+        state.ResumeTiming();
+    }
+    if (w->mypict.size() != picture.size())
+        state.SkipWithError("the command left no picture of the same size");
+    clearDocument(w);
+    state.counters["peak_over_picture"] = over;
+}
+
+constexpr const char* kNegative = "ImageNegative";
+constexpr const char* kFlip = "ImageHorizontalFlip";
+constexpr const char* kDespeckle = "ImageDespeckle";
+constexpr const char* kEqualize = "ImageEqualize";
+
+void NegativeFirst(benchmark::State& s) { measure(s, Before::Nothing, nullptr, kNegative); }
+void NegativeAfterPause(benchmark::State& s) { measure(s, Before::Pause, kNegative, kNegative); }
+void NegativeSecond(benchmark::State& s) { measure(s, Before::NoPause, kNegative, kNegative); }
+void FlipFirst(benchmark::State& s) { measure(s, Before::Nothing, nullptr, kFlip); }
+void FlipAfterPause(benchmark::State& s) { measure(s, Before::Pause, kFlip, kFlip); }
+void FlipSecond(benchmark::State& s) { measure(s, Before::NoPause, kFlip, kFlip); }
+void DespeckleFirst(benchmark::State& s) { measure(s, Before::Nothing, nullptr, kDespeckle); }
+void DespeckleAfterPause(benchmark::State& s) { measure(s, Before::Pause, kDespeckle, kDespeckle); }
+void DespeckleSecond(benchmark::State& s) { measure(s, Before::NoPause, kDespeckle, kDespeckle); }
+// The blocks of another route's command, then the kit's.
+void EqualizeFirst(benchmark::State& s) { measure(s, Before::Nothing, nullptr, kEqualize); }
+void EqualizeAfterPause(benchmark::State& s) { measure(s, Before::Pause, kDespeckle, kEqualize); }
+void EqualizeSecond(benchmark::State& s) { measure(s, Before::NoPause, kDespeckle, kEqualize); }
+
+#define MEMORY_BENCH(fn, name, width)                                                                    \
+    BENCHMARK(fn)->Name(name)->Arg(width)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1) \
+        ->Repetitions(5)->ReportAggregatesOnly(true)
+
+MEMORY_BENCH(NegativeFirst, "Negative_First", 6000);
+MEMORY_BENCH(NegativeAfterPause, "Negative_AfterPause", 6000);
+MEMORY_BENCH(NegativeSecond, "Negative_Second", 6000);
+MEMORY_BENCH(FlipFirst, "HorizontalFlip_First", 6000);
+MEMORY_BENCH(FlipAfterPause, "HorizontalFlip_AfterPause", 6000);
+MEMORY_BENCH(FlipSecond, "HorizontalFlip_Second", 6000);
+MEMORY_BENCH(DespeckleFirst, "Despeckle_First", 2400);
+MEMORY_BENCH(DespeckleAfterPause, "Despeckle_AfterPause", 2400);
+MEMORY_BENCH(DespeckleSecond, "Despeckle_Second", 2400);
+MEMORY_BENCH(EqualizeFirst, "EqualizeAfterDespeckle_First", 2400);
+MEMORY_BENCH(EqualizeAfterPause, "EqualizeAfterDespeckle_AfterPause", 2400);
+MEMORY_BENCH(EqualizeSecond, "EqualizeAfterDespeckle_Second", 2400);
+
+// Keeps the median of each case's peak, for the table after the run.
+class PeakReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> peaks;
+    std::vector<std::string> order;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median")
+                continue;
+            const auto it = run.counters.find("peak_over_picture");
+            if (it == run.counters.end())
+                continue;
+            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+            if (!peaks.count(name))
+                order.push_back(name);
+            peaks[name] = it->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+void printSummary(const PeakReporter& r)
+{
+    std::printf("\nPeak during the command, medians, as multiples of the 8-bit picture (name/width):\n");
+    for (const std::string& name : r.order) {
+        std::string verdict;
+        const std::string::size_type cut = name.find("_Second");
+        if (cut != std::string::npos) {
+            const auto paused = r.peaks.find(name.substr(0, cut) + "_AfterPause" + name.substr(cut + 7));
+            if (paused != r.peaks.end())
+                verdict = r.peaks.at(name) <= paused->second + 0.05 ? "  (kept blocks add nothing: met)"
+                                                                    : "  (kept blocks add to the peak: MISSED)";
+        }
+        if (name.rfind("Negative_First", 0) == 0)
+            verdict = r.peaks.at(name) <= 3.0 ? "  (target <= 3x: met)" : "  (target <= 3x: MISSED)";
+        std::printf("%-40s %5.2fx%s\n", name.c_str(), r.peaks.at(name), verdict.c_str());
+    }
+    std::printf("Load average: %s\n", BenchSupport::loadAverage().c_str());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const BenchSupport::BenchApp app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    PeakReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printSummary(reporter);
+    benchmark::Shutdown();
+    return 0;
+}
