@@ -54,6 +54,8 @@ private slots:
     {
         qunsetenv("ZELVIN_FAKE_READER");
         qunsetenv("ZELVIN_FAKE_CODES");
+        // The reader lives on between reads: the next one starts with the environment.
+        BarcodeReader::endReader();
     }
 
     void greyOnWhite_data()
