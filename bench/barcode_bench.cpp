@@ -115,20 +115,27 @@ void Barcode_Memcpy(benchmark::State& state)
     }
 }
 
-// The parts of the program's road: the grey picture, and the reader process on it.
+// The parts of the program's road: the grey picture made into memory that
+// exists (as into the memory shared with the reader), and one pass of the
+// reader on a grey picture.
 void Barcode_Part_GreyOnWhite(benchmark::State& state)
 {
-    const QImage& picture = pictureWithCode();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(BarcodeReader::greyOnWhite(picture).constBits());
+    const QImage& picture = pictureWithCode(int(state.range(0)));
+    std::vector<uchar> grey(size_t(picture.width()) * size_t(picture.height()));
+    BarcodeReader::greyOnWhite(picture, grey.data(), picture.width());
+    for (auto _ : state) {
+        BarcodeReader::greyOnWhite(picture, grey.data(), picture.width());
+        benchmark::ClobberMemory();
+    }
 }
 
 void Barcode_Part_ReaderProcess(benchmark::State& state)
 {
-    const QImage grey = BarcodeReader::greyOnWhite(pictureWithCode());
+    const QImage grey = BarcodeReader::greyOnWhite(pictureWithCode(int(state.range(0))));
+    const auto once = BarcodeReader::readPass(grey, ReaderProtocol::Pass::AllCodes, BarcodeReader::readerProgram());
     for (auto _ : state) {
         const auto codes = BarcodeReader::readPass(grey, ReaderProtocol::Pass::AllCodes, BarcodeReader::readerProgram());
-        g_found = g_found && codes && codes->size() == 1;
+        g_found = g_found && once && codes && codes->size() == 1;
     }
 }
 
@@ -187,8 +194,9 @@ BENCHMARK(Barcode_Memcpy)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(9)
 BENCHMARK(Barcode_Library_ReadBarcodes)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)->UseRealTime();
 BENCHMARK(Barcode_Program_Read)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)->UseRealTime();
 BENCHMARK(Barcode_Memcpy)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(9)->UseRealTime();
-BENCHMARK(Barcode_Part_GreyOnWhite)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
-BENCHMARK(Barcode_Part_ReaderProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+BENCHMARK(Barcode_Part_GreyOnWhite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->UseRealTime();
+BENCHMARK(Barcode_Part_ReaderProcess)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(5)->UseRealTime();
+BENCHMARK(Barcode_Part_ReaderProcess)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
 BENCHMARK(Barcode_Window_Opening)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
 BENCHMARK(Barcode_Canvas1_Paint)->Unit(benchmark::kMillisecond)->Repetitions(5)->UseRealTime();
 BENCHMARK(Barcode_Bare_DrawImage)->Unit(benchmark::kMillisecond)->Repetitions(5)->UseRealTime();

@@ -48,6 +48,21 @@ QString& swappedProgram()
     return path;
 }
 
+// One row of greyOnWhite. Free of branches and divisions, and of stores
+// that could change what it reads, so the compiler makes it vector code.
+void greyRow(const QRgb* __restrict in, uchar* __restrict out, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        const QRgb p = in[x];
+        const unsigned lum = (306u * qRed(p) + 601u * qGreen(p) + 117u * qBlue(p) + 0x200u) >> 10;
+        const unsigned alpha = qAlpha(p);
+        // Laid on white, rounded: v / 255, which is lum itself for an opaque
+        // pixel. (v * 32897) >> 23 is v / 255 for every v up to 65152.
+        const unsigned v = lum * alpha + 255u * (255u - alpha) + 127u;
+        out[x] = uchar((v * 32897u) >> 23);
+    }
+}
+
 } // namespace
 
 void greyOnWhite(const QImage& picture, uchar* grey, qsizetype stride)
@@ -61,21 +76,13 @@ void greyOnWhite(const QImage& picture, uchar* grey, qsizetype stride)
     // Taken once here: scanLine() on each band's thread would touch the image's shared state.
     const uchar* const bits = source.constBits();
     const qsizetype sourceStride = source.bytesPerLine();
-    KitParallel::ForBands(source.height(), KitParallel::ResolveThreads(0), KitParallel::GrainForWidth(width),
+    // Threads only for large pictures: on a small one, starting them costs
+    // more than the whole pass.
+    KitParallel::ForBands(source.height(), KitParallel::ResolveThreads(0), KitParallel::GrainForWidth(width, 1 << 20),
                           [&](int begin, int end) {
-                              for (int y = begin; y < end; ++y) {
-                                  const auto* in = reinterpret_cast<const QRgb*>(bits + y * sourceStride);
-                                  uchar* out = grey + y * stride;
-                                  for (int x = 0; x < width; ++x) {
-                                      const QRgb p = in[x];
-                                      const unsigned lum
-                                          = (306u * qRed(p) + 601u * qGreen(p) + 117u * qBlue(p) + 0x200u) >> 10;
-                                      const unsigned alpha = qAlpha(p);
-                                      out[x] = alpha == 255
-                                          ? uchar(lum)
-                                          : uchar((lum * alpha + 255u * (255u - alpha) + 127u) / 255u);
-                                  }
-                              }
+                              for (int y = begin; y < end; ++y)
+                                  greyRow(reinterpret_cast<const QRgb*>(bits + y * sourceStride), grey + y * stride,
+                                          width);
                           });
 }
 
