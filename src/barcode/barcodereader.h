@@ -53,7 +53,8 @@ extern const QList<uint32_t> kFormatGroups;
 // Ends the reader program now, if one runs; the next read starts one. Tests
 // use it to hand the reader a changed environment.
 void endReader();
-// The reader program's process id; 0 when none runs.
+// The reader program's process id; 0 when none runs. Waits for a read that
+// is under way.
 qint64 readerProcessId();
 
 // Reads every code of picture (never shrunk): with the library's defaults;

@@ -52,9 +52,6 @@ constexpr int kPictureFd = 3;
 constexpr std::string_view kMagic = "ZBR1";
 constexpr std::string_view kEnd = "END!";
 constexpr size_t kHeaderSize = 4 + 5 * 4;
-// Where the pass and the format set stand in a request.
-constexpr size_t kPassOffset = 4;
-constexpr size_t kFormatsOffset = 4 + 4 * 4;
 
 std::string encodeHeader(const RequestHeader& header);
 // Nothing for a header that is not one (wrong mark, unknown pass, unknown

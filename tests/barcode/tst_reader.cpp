@@ -94,6 +94,25 @@ private slots:
         QTEST(int(grey.constScanLine(1)[2]), "grey");
     }
 
+    // Made into memory of rows of a given stride (as the reader's): each row
+    // at its place, the bytes past the picture's width left alone.
+    void greyOnWhiteIntoRows()
+    {
+        QImage picture = TestSupport::coordinatePicture(7, 5);
+        picture.setPixel(3, 2, qRgba(0, 0, 0, 0));
+        const QImage grey = BarcodeReader::greyOnWhite(picture);
+        const int stride = 11;
+        QByteArray rows(stride * picture.height(), char(0xAB));
+        BarcodeReader::greyOnWhite(picture, reinterpret_cast<uchar*>(rows.data()), stride);
+        for (int y = 0; y < picture.height(); ++y) {
+            QCOMPARE(rows.mid(y * stride, picture.width()),
+                     QByteArray(reinterpret_cast<const char*>(grey.constScanLine(y)), picture.width()));
+            QCOMPARE(rows.mid(y * stride + picture.width(), stride - picture.width()),
+                     QByteArray(stride - picture.width(), char(0xAB)));
+        }
+        QCOMPARE(uchar(rows.at(2 * stride + 3)), uchar(255));
+    }
+
     // The library aborts in its first read of this picture; the second one lists all four.
     void fourCodesThroughTheSecondRead()
     {
