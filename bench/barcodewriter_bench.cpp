@@ -1,7 +1,9 @@
 // The barcode writer against zint alone on the same symbol: the writer is
-// zint's encode-and-buffer plus the hand-over of its bitmap into an ARGB32
-// picture; the baseline is ZBarcode_Encode_and_Buffer by itself, its symbol
-// made and freed outside the timed part.
+// zint's symbol made, encoded and buffered, and freed, plus the hand-over of
+// its bitmap into an ARGB32 picture; the baseline is the same zint work by
+// itself, its symbol made and freed inside the timed part as the writer's
+// is. A memcpy of the writer's picture into a buffer that exists stands
+// beside each as the floor. Medians of interleaved repetitions.
 #include "barcode/barcodewriter.h"
 #include "benchsupport.h"
 
@@ -9,6 +11,8 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <malloc.h>
 #include <zint.h>
 
@@ -60,30 +64,40 @@ void BM_Writer(benchmark::State& state)
         benchmark::DoNotOptimize(result.picture.constBits());
     }
 }
-BENCHMARK(BM_Writer)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Writer)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Repetitions(9)->UseRealTime();
 
 void BM_ZintAlone(benchmark::State& state)
 {
     const Case& c = caseOf(int(state.range(0)));
     state.SetLabel(c.name);
     for (auto _ : state) {
-        state.PauseTiming();
         zint_symbol* symbol = ZBarcode_Create();
         symbol->symbology = c.symbology;
         symbol->show_hrt = 1;
         symbol->input_mode = UNICODE_MODE;
-        state.ResumeTiming();
         const int code = ZBarcode_Encode_and_Buffer(symbol, reinterpret_cast<const unsigned char*>(c.data.constData()),
                                                     int(c.data.size()), 0);
-        state.PauseTiming();
         if (code >= ZINT_ERROR)
             state.SkipWithError("zint failed");
         benchmark::DoNotOptimize(symbol->bitmap);
         ZBarcode_Delete(symbol);
-        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ZintAlone)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZintAlone)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Repetitions(9)->UseRealTime();
+
+// The floor: the writer's picture of the case copied once into a buffer that exists.
+void BM_Memcpy(benchmark::State& state)
+{
+    const Case& c = caseOf(int(state.range(0)));
+    state.SetLabel(c.name);
+    const QImage picture = BarcodeWriter::writeUtf8({c.symbology, true, false}, c.data).picture;
+    std::vector<uchar> target(size_t(picture.sizeInBytes()));
+    for (auto _ : state) {
+        std::memcpy(target.data(), picture.constBits(), target.size());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Memcpy)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Repetitions(9)->UseRealTime();
 
 // The hand-over alone: zint's bitmap of the case, kept outside the timed part.
 void BM_HandOver(benchmark::State& state)
@@ -104,7 +118,7 @@ void BM_HandOver(benchmark::State& state)
     }
     ZBarcode_Delete(symbol);
 }
-BENCHMARK(BM_HandOver)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HandOver)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Repetitions(9)->UseRealTime();
 
 void printComparison(const std::map<std::string, double>& m)
 {
@@ -113,9 +127,11 @@ void printComparison(const std::map<std::string, double>& m)
         const std::string arg = "/" + std::to_string(i);
         const double writer = BenchSupport::find(m, "BM_Writer" + arg);
         const double zint = BenchSupport::find(m, "BM_ZintAlone" + arg);
+        const double floor = BenchSupport::find(m, "BM_Memcpy" + arg);
         if (writer < 0 || zint <= 0)
             continue;
-        std::printf("  %-11s writer %8.3f   zint %8.3f   ratio %.2f\n", caseOf(i).name, writer, zint, writer / zint);
+        std::printf("  %-11s writer %8.3f   zint %8.3f   ratio %.2f   memcpy %8.4f\n", caseOf(i).name, writer, zint,
+                    writer / zint, floor);
     }
 }
 
@@ -131,5 +147,11 @@ int main(int argc, char** argv)
         mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
         mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
     }
-    return BenchSupport::runRecorded(argc, argv, printComparison);
+    // The repetitions of every case interleave unless the command line says otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    argc = int(args.size());
+    args.push_back(nullptr);
+    return BenchSupport::runRecorded(argc, args.data(), printComparison);
 }

@@ -1,15 +1,14 @@
 #include "barcode/barcodereader.h"
 
+#include "barcode/readerprocess.h"
+#include "kit/kitparallel.h"
 #include "platform/logging.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <cstring>
-#include <sys/mman.h>
-#include <unistd.h>
+#include <mutex>
 
 namespace BarcodeReader {
 
@@ -49,27 +48,50 @@ QString& swappedProgram()
     return path;
 }
 
+// One row of greyOnWhite. Free of branches and divisions, and of stores
+// that could change what it reads, so the compiler makes it vector code.
+void greyRow(const QRgb* __restrict in, uchar* __restrict out, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        const QRgb p = in[x];
+        const unsigned lum = (306u * qRed(p) + 601u * qGreen(p) + 117u * qBlue(p) + 0x200u) >> 10;
+        const unsigned alpha = qAlpha(p);
+        // Laid on white, rounded: v / 255, which is lum itself for an opaque
+        // pixel. (v * 32897) >> 23 is v / 255 for every v up to 65152.
+        const unsigned v = lum * alpha + 255u * (255u - alpha) + 127u;
+        out[x] = uchar((v * 32897u) >> 23);
+    }
+}
+
 } // namespace
+
+void greyOnWhite(const QImage& picture, uchar* grey, qsizetype stride)
+{
+    if (picture.isNull())
+        return;
+    const QImage source = picture.format() == QImage::Format_ARGB32
+        ? picture
+        : picture.convertToFormat(QImage::Format_ARGB32);
+    const int width = source.width();
+    // Taken once here: scanLine() on each band's thread would touch the image's shared state.
+    const uchar* const bits = source.constBits();
+    const qsizetype sourceStride = source.bytesPerLine();
+    // Threads only for large pictures: on a small one, starting them costs
+    // more than the whole pass.
+    KitParallel::ForBands(source.height(), KitParallel::ResolveThreads(0), KitParallel::GrainForWidth(width, 1 << 20),
+                          [&](int begin, int end) {
+                              for (int y = begin; y < end; ++y)
+                                  greyRow(reinterpret_cast<const QRgb*>(bits + y * sourceStride), grey + y * stride,
+                                          width);
+                          });
+}
 
 QImage greyOnWhite(const QImage& picture)
 {
     if (picture.isNull())
         return {};
-    const QImage source = picture.format() == QImage::Format_ARGB32
-        ? picture
-        : picture.convertToFormat(QImage::Format_ARGB32);
-    QImage grey(source.size(), QImage::Format_Grayscale8);
-    const int width = source.width();
-    for (int y = 0; y < source.height(); ++y) {
-        const QRgb* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-        uchar* out = grey.scanLine(y);
-        for (int x = 0; x < width; ++x) {
-            const QRgb p = in[x];
-            const unsigned lum = (306u * qRed(p) + 601u * qGreen(p) + 117u * qBlue(p) + 0x200u) >> 10;
-            const unsigned alpha = qAlpha(p);
-            out[x] = alpha == 255 ? uchar(lum) : uchar((lum * alpha + 255u * (255u - alpha) + 127u) / 255u);
-        }
-    }
+    QImage grey(picture.size(), QImage::Format_Grayscale8);
+    greyOnWhite(picture, grey.bits(), grey.bytesPerLine());
     return grey;
 }
 
@@ -87,110 +109,83 @@ QString readerProgram()
 
 namespace {
 
-// The request in memory that the reader gets as its standard input: a file
-// read at memory speed, where a pipe would hand 24 megapixels over in small
-// chunks, each waiting for the other process to be scheduled.
-class SharedRequest {
-public:
-    SharedRequest(const QImage& grey)
-    {
-        ReaderProtocol::RequestHeader header;
-        header.width = grey.width();
-        header.height = grey.height();
-        header.stride = int32_t(grey.bytesPerLine());
-        const std::string head = ReaderProtocol::encodeHeader(header);
-        m_size = head.size() + size_t(grey.sizeInBytes());
-        m_fd = memfd_create("zelvin-barcode-request", MFD_CLOEXEC);
-        if (m_fd < 0 || ftruncate(m_fd, off_t(m_size)) != 0)
-            return;
-        void* map = mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
-        if (map == MAP_FAILED)
-            return;
-        std::memcpy(map, head.data(), head.size());
-        std::memcpy(static_cast<char*>(map) + head.size(), grey.constBits(), size_t(grey.sizeInBytes()));
-        munmap(map, m_size);
-        m_ready = true;
-    }
-    ~SharedRequest()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    SharedRequest(const SharedRequest&) = delete;
-    SharedRequest& operator=(const SharedRequest&) = delete;
+// The reader of the program's life and the lock that gives it to one read at
+// a time. Ended at exit by its destructor.
+struct SharedReader {
+    std::mutex mutex;
+    ReaderProcess process;
+};
 
-    // The request for one pass, as a file name this process can open.
-    std::optional<QString> forPass(ReaderProtocol::Pass pass, uint32_t formats)
+SharedReader& sharedReader()
+{
+    static SharedReader reader;
+    return reader;
+}
+
+// The picture in the memory shared with the reader, for the passes of one read.
+class PictureInReader {
+public:
+    PictureInReader(ReaderProcess& process, int width, int height) : m_process(process)
     {
-        const uint32_t value = uint32_t(pass);
-        if (!m_ready || pwrite(m_fd, &value, 4, off_t(ReaderProtocol::kPassOffset)) != 4
-            || pwrite(m_fd, &formats, 4, off_t(ReaderProtocol::kFormatsOffset)) != 4)
+        m_header.width = width;
+        m_header.height = height;
+        m_header.stride = width;
+        m_room = process.pictureRoom(size_t(width) * size_t(height));
+    }
+
+    // Where the grey picture goes (rows of width bytes); nullptr when there is no room.
+    uchar* room() const { return m_room; }
+
+    std::optional<QList<DecodedCode>> pass(ReaderProtocol::Pass pass, uint32_t formats, const QString& program)
+    {
+        if (!m_room) {
+            qCWarning(lcCommand) << "the picture could not be handed to the barcode reader";
             return std::nullopt;
-        return QStringLiteral("/proc/self/fd/%1").arg(m_fd);
+        }
+        m_header.pass = pass;
+        m_header.formats = formats;
+        const auto codes = m_process.run(program, m_header);
+        if (!codes)
+            return std::nullopt;
+        QList<DecodedCode> out;
+        out.reserve(qsizetype(codes->size()));
+        for (const ReaderProtocol::Code& code : *codes)
+            out.append(toDecodedCode(code));
+        return out;
     }
 
 private:
-    int m_fd = -1;
-    size_t m_size = 0;
-    bool m_ready = false;
+    ReaderProcess& m_process;
+    ReaderProtocol::RequestHeader m_header;
+    uchar* m_room = nullptr;
 };
 
-// The library's picture-sized buffers in huge pages: a fresh process faults
-// in a fraction of the pages, which halves the reader's time on 24 megapixels.
-QProcessEnvironment readerEnvironment()
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    QString tunables = environment.value(QStringLiteral("GLIBC_TUNABLES"));
-    if (!tunables.isEmpty())
-        tunables += QLatin1Char(':');
-    environment.insert(QStringLiteral("GLIBC_TUNABLES"), tunables + QStringLiteral("glibc.malloc.hugetlb=1"));
-    return environment;
-}
-
-std::optional<QList<DecodedCode>> runPass(SharedRequest& request, ReaderProtocol::Pass pass, uint32_t formats,
-                                          const QString& program)
-{
-    const std::optional<QString> input = request.forPass(pass, formats);
-    if (!input) {
-        qCWarning(lcCommand) << "the picture could not be handed to the barcode reader";
-        return std::nullopt;
-    }
-    QProcess child;
-    child.setProgram(program);
-    child.setProcessEnvironment(readerEnvironment());
-    // Opened here, before the reader starts: the name is this process's own.
-    child.setStandardInputFile(*input);
-    child.start(QIODevice::ReadOnly);
-    if (!child.waitForStarted(-1)) {
-        qCWarning(lcCommand) << "the barcode reader did not start:" << child.errorString();
-        return std::nullopt;
-    }
-    child.waitForFinished(-1);
-    const QByteArray answer = child.readAllStandardOutput();
-    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
-        qCWarning(lcCommand).noquote() << "the barcode reader died in pass" << int(pass) << "on formats" << formats
-                                       << ':' << QString::fromLocal8Bit(child.readAllStandardError()).trimmed();
-        return std::nullopt;
-    }
-    const auto codes = ReaderProtocol::decodeAnswer(std::string_view(answer.constData(), size_t(answer.size())));
-    if (!codes) {
-        qCWarning(lcCommand) << "the barcode reader gave no whole answer in pass" << int(pass);
-        return std::nullopt;
-    }
-    QList<DecodedCode> out;
-    out.reserve(qsizetype(codes->size()));
-    for (const ReaderProtocol::Code& code : *codes)
-        out.append(toDecodedCode(code));
-    return out;
-}
-
 } // namespace
+
+void endReader()
+{
+    SharedReader& reader = sharedReader();
+    const std::lock_guard lock(reader.mutex);
+    reader.process.end();
+}
+
+qint64 readerProcessId()
+{
+    SharedReader& reader = sharedReader();
+    const std::lock_guard lock(reader.mutex);
+    return reader.process.processId();
+}
 
 std::optional<QList<DecodedCode>> readPass(const QImage& grey, ReaderProtocol::Pass pass, const QString& program,
                                            uint32_t formats)
 {
-    SharedRequest request(grey);
-    return runPass(request, pass, formats, program);
+    SharedReader& reader = sharedReader();
+    const std::lock_guard lock(reader.mutex);
+    PictureInReader picture(reader.process, grey.width(), grey.height());
+    if (uchar* room = picture.room())
+        for (int y = 0; y < grey.height(); ++y)
+            std::memcpy(room + qsizetype(y) * grey.width(), grey.constScanLine(y), size_t(grey.width()));
+    return picture.pass(pass, formats, program);
 }
 
 Reading read(const QImage& picture, const QString& program)
@@ -201,10 +196,15 @@ Reading read(const QImage& picture, const QString& program)
         reading.read = true; // nothing to read holds no code
         return reading;
     }
-    SharedRequest request(greyOnWhite(picture));
+    SharedReader& reader = sharedReader();
+    const std::lock_guard lock(reader.mutex);
+    PictureInReader request(reader.process, picture.width(), picture.height());
+    // Made where the reader reads it: no copy of the grey picture on the way.
+    if (uchar* room = request.room())
+        greyOnWhite(picture, room, picture.width());
     const auto run = [&](Pass pass, uint32_t formats) {
         ++reading.passes;
-        std::optional<QList<DecodedCode>> codes = runPass(request, pass, formats, program);
+        std::optional<QList<DecodedCode>> codes = request.pass(pass, formats, program);
         if (codes) {
             reading.read = true;
             reading.pass = std::max(reading.pass, pass);

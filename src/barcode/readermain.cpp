@@ -1,42 +1,50 @@
-// The barcode reader program: one grey picture on standard input, its codes
-// on standard output (see readerprotocol.h). The program starts it for each
-// read, so a library abort ends only this process.
+// The barcode reader program: grey pictures in, their codes out (see
+// readerprotocol.h), one request after another until its input ends. The
+// program keeps one running, so a library abort ends only this process and
+// the next read starts a fresh one.
+#include "barcode/readermemory.h"
 #include "barcode/readerprotocol.h"
 #include "barcode/zxingdecode.h"
 
-#include <cstdio>
-#include <malloc.h>
-#include <vector>
-
-namespace {
-
-bool readAll(void* into, size_t size)
-{
-    return std::fread(into, 1, size, stdin) == size;
-}
-
-} // namespace
+#include <csignal>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 int main()
 {
-    // The library allocates and frees picture-sized buffers many times over;
-    // kept in the heap, each one after the first is reused instead of being
-    // mapped and faulted in afresh.
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+    ReaderMemory::keepFreedBuffers();
+    // Gone with the program even while it reads: its input ends only when
+    // the read is over.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The shared memory stays mapped from request to request while its size
+    // holds: on a virtual machine a page mapped afresh costs tens of
+    // microseconds, more than the library's work on a small picture.
+    void* map = nullptr;
+    size_t mapped = 0;
     char header[ReaderProtocol::kHeaderSize];
-    if (!readAll(header, sizeof header))
-        return 2;
-    const auto request = ReaderProtocol::decodeHeader(std::string_view(header, sizeof header));
-    if (!request)
-        return 2;
-    std::vector<uint8_t> grey(size_t(request->stride) * size_t(request->height));
-    if (!readAll(grey.data(), grey.size()))
-        return 2;
-    const std::string answer = ReaderProtocol::encodeAnswer(
-        ZXingDecode::read(grey.data(), request->width, request->height, request->stride, request->pass,
-                          request->formats));
-    if (std::fwrite(answer.data(), 1, answer.size(), stdout) != answer.size() || std::fflush(stdout) != 0)
-        return 3;
+    while (ReaderProtocol::readFully(STDIN_FILENO, header, sizeof header)) {
+        const auto request = ReaderProtocol::decodeHeader(std::string_view(header, sizeof header));
+        if (!request)
+            return 2;
+        const size_t bytes = size_t(request->stride) * size_t(request->height);
+        struct stat shared = {};
+        if (fstat(ReaderProtocol::kPictureFd, &shared) != 0 || size_t(shared.st_size) < bytes)
+            return 2;
+        if (size_t(shared.st_size) != mapped) {
+            if (map)
+                munmap(map, mapped);
+            mapped = size_t(shared.st_size);
+            map = mmap(nullptr, mapped, PROT_READ, MAP_SHARED | MAP_POPULATE, ReaderProtocol::kPictureFd, 0);
+            if (map == MAP_FAILED)
+                return 2;
+        }
+        const std::string answer = ReaderProtocol::encodeAnswerFrame(
+            ZXingDecode::read(static_cast<const uint8_t*>(map), request->width, request->height, request->stride,
+                              request->pass, request->formats));
+        if (!ReaderProtocol::writeFully(STDOUT_FILENO, answer.data(), answer.size()))
+            return 3;
+    }
     return 0;
 }

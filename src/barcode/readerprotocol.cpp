@@ -1,6 +1,8 @@
 #include "barcode/readerprotocol.h"
 
+#include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 namespace ReaderProtocol {
 namespace {
@@ -106,6 +108,16 @@ std::string encodeAnswer(const std::vector<Code>& codes)
     return out;
 }
 
+std::string encodeAnswerFrame(const std::vector<Code>& codes)
+{
+    const std::string answer = encodeAnswer(codes);
+    std::string out;
+    out.reserve(4 + answer.size());
+    put32(out, uint32_t(answer.size()));
+    out.append(answer);
+    return out;
+}
+
 std::optional<std::vector<Code>> decodeAnswer(std::string_view bytes)
 {
     Cursor in(bytes);
@@ -136,6 +148,36 @@ std::optional<std::vector<Code>> decodeAnswer(std::string_view bytes)
     if (!in.takeMark(kEnd) || !in.atEnd())
         return std::nullopt;
     return codes;
+}
+
+bool readFully(int fd, void* into, size_t size)
+{
+    auto* at = static_cast<char*>(into);
+    while (size > 0) {
+        const ssize_t n = ::read(fd, at, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        at += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+bool writeFully(int fd, const void* from, size_t size)
+{
+    const auto* at = static_cast<const char*>(from);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, at, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        at += n;
+        size -= size_t(n);
+    }
+    return true;
 }
 
 } // namespace ReaderProtocol

@@ -5,15 +5,19 @@
 #include <string_view>
 #include <vector>
 
-// What the reader program and the program say to each other through the
-// reader's standard input and output. Plain C++ so the reader starts fast.
+// What the reader program and the program say to each other. The reader
+// lives on from request to request until its standard input ends; the
+// picture of each request lies in memory that both share, which the reader
+// holds as descriptor kPictureFd. Plain C++ so the reader starts fast.
 //
-// Request: "ZBR1", pass, width, height, row stride, format set (each 32
-// bits, this machine's byte order), then height rows of stride bytes, one
-// grey byte a pixel. Answer: "ZBR1", the number of codes, each code (valid byte, format,
-// text, error text, point count, points), then "END!". Every string is
-// length-prefixed, so a text comes back exact whatever bytes it holds; a
-// missing end mark tells a reader that died while writing.
+// Request, on the reader's standard input: "ZBR1", pass, width, height, row
+// stride, format set (each 32 bits, this machine's byte order); the picture
+// is height rows of stride bytes, one grey byte a pixel, at the start of the
+// shared memory. Answer, on its standard output: its length (32 bits), then
+// "ZBR1", the number of codes, each code (valid byte, format, text, error
+// text, point count, points), then "END!". Every string is length-prefixed,
+// so a text comes back exact whatever bytes it holds; an answer cut short
+// tells a reader that died while writing.
 namespace ReaderProtocol {
 
 enum class Pass : uint32_t {
@@ -42,12 +46,12 @@ struct Code {
     std::vector<std::pair<int32_t, int32_t>> points;
 };
 
+// The reader's descriptor of the shared picture memory.
+constexpr int kPictureFd = 3;
+
 constexpr std::string_view kMagic = "ZBR1";
 constexpr std::string_view kEnd = "END!";
 constexpr size_t kHeaderSize = 4 + 5 * 4;
-// Where the pass and the format set stand in a request.
-constexpr size_t kPassOffset = 4;
-constexpr size_t kFormatsOffset = 4 + 4 * 4;
 
 std::string encodeHeader(const RequestHeader& header);
 // Nothing for a header that is not one (wrong mark, unknown pass, unknown
@@ -55,7 +59,16 @@ std::string encodeHeader(const RequestHeader& header);
 std::optional<RequestHeader> decodeHeader(std::string_view bytes);
 
 std::string encodeAnswer(const std::vector<Code>& codes);
+// The answer as the reader sends it: its length first.
+std::string encodeAnswerFrame(const std::vector<Code>& codes);
+// No answer is longer: a length above it is not one.
+constexpr uint32_t kMaxAnswerSize = 256u << 20;
 // Nothing unless bytes are one whole answer, end mark included.
 std::optional<std::vector<Code>> decodeAnswer(std::string_view bytes);
+
+// Whole reads and writes on a descriptor, through interruptions; readFully
+// is false at the end of the input too.
+bool readFully(int fd, void* into, size_t size);
+bool writeFully(int fd, const void* from, size_t size);
 
 } // namespace ReaderProtocol

@@ -4,10 +4,13 @@
 // names the pass it ran ("pass 0"); the single-code pass answers the first.
 // It dies in the passes that ZELVIN_FAKE_READER lists ("0,2"), on every
 // request or, after an "@" ("01@32"), only on one that asks for that
-// format; "cut" makes it answer half.
+// format; "cut" makes it answer half and end. Like the real reader it
+// serves one request after another until its input ends.
 #include "barcode/readerprotocol.h"
 
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -45,39 +48,44 @@ bool asksFor(uint32_t requested, uint32_t format)
 int main()
 {
     const std::string mode = env("ZELVIN_FAKE_READER");
-    char header[ReaderProtocol::kHeaderSize];
-    if (std::fread(header, 1, sizeof header, stdin) != sizeof header)
-        return 2;
-    const auto request = ReaderProtocol::decodeHeader(std::string_view(header, sizeof header));
-    if (!request)
-        return 2;
-    const char pass = char('0' + int(request->pass));
-    const size_t at = mode.find('@');
-    const bool deadly = at == std::string::npos || asksFor(request->formats, uint32_t(std::stoul(mode.substr(at + 1))));
-    // Dies before it has read the picture.
-    if (mode.substr(0, at).find(pass) != std::string::npos && deadly)
-        std::abort();
-    std::vector<char> grey(size_t(request->stride) * size_t(request->height));
-    if (std::fread(grey.data(), 1, grey.size(), stdin) != grey.size())
-        return 2;
-    std::vector<ReaderProtocol::Code> codes;
     const std::vector<uint32_t> held = formatsHeld();
-    for (int32_t k = 0; k < int32_t(held.size()); ++k) {
-        const uint32_t format = held[size_t(k)];
-        if (!asksFor(request->formats, format))
-            continue;
-        ReaderProtocol::Code code;
-        code.valid = true;
-        code.format = int32_t(format);
-        code.text = std::string("pass ") + pass;
-        code.points = {{1 + 10 * k, 2}, {3 + 10 * k, 4}};
-        codes.push_back(code);
-        if (request->pass == ReaderProtocol::Pass::SingleCode)
-            break;
+    char header[ReaderProtocol::kHeaderSize];
+    while (ReaderProtocol::readFully(STDIN_FILENO, header, sizeof header)) {
+        const auto request = ReaderProtocol::decodeHeader(std::string_view(header, sizeof header));
+        if (!request)
+            return 2;
+        const char pass = char('0' + int(request->pass));
+        const size_t at = mode.find('@');
+        const bool deadly
+            = at == std::string::npos || asksFor(request->formats, uint32_t(std::stoul(mode.substr(at + 1))));
+        // Dies before it has looked at the picture.
+        if (mode.substr(0, at).find(pass) != std::string::npos && deadly)
+            std::abort();
+        struct stat shared = {};
+        if (fstat(ReaderProtocol::kPictureFd, &shared) != 0
+            || size_t(shared.st_size) < size_t(request->stride) * size_t(request->height))
+            return 2;
+        std::vector<ReaderProtocol::Code> codes;
+        for (int32_t k = 0; k < int32_t(held.size()); ++k) {
+            const uint32_t format = held[size_t(k)];
+            if (!asksFor(request->formats, format))
+                continue;
+            ReaderProtocol::Code code;
+            code.valid = true;
+            code.format = int32_t(format);
+            code.text = std::string("pass ") + pass;
+            code.points = {{1 + 10 * k, 2}, {3 + 10 * k, 4}};
+            codes.push_back(code);
+            if (request->pass == ReaderProtocol::Pass::SingleCode)
+                break;
+        }
+        std::string answer = ReaderProtocol::encodeAnswerFrame(codes);
+        if (mode == "cut") {
+            ReaderProtocol::writeFully(STDOUT_FILENO, answer.data(), answer.size() / 2);
+            return 0;
+        }
+        if (!ReaderProtocol::writeFully(STDOUT_FILENO, answer.data(), answer.size()))
+            return 3;
     }
-    std::string answer = ReaderProtocol::encodeAnswer(codes);
-    if (mode == "cut")
-        answer.resize(answer.size() - 2);
-    std::fwrite(answer.data(), 1, answer.size(), stdout);
     return 0;
 }

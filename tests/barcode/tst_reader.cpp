@@ -8,9 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTransform>
 #include <Magick++.h>
+#include <csignal>
+#include <thread>
 
 using CodePictures::centred;
 using CodePictures::symbol;
@@ -41,6 +44,17 @@ QStringList formatsAndTexts(const QList<DecodedCode>& codes)
     return out;
 }
 
+// Killed, a process stays a zombie until its parent reaps it: dead either way.
+bool dead(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')');
+    return end > 0 && line.size() > end + 2 && (line.at(end + 2) == 'Z' || line.at(end + 2) == 'X');
+}
+
 } // namespace
 
 class ReaderTest : public QObject {
@@ -54,6 +68,8 @@ private slots:
     {
         qunsetenv("ZELVIN_FAKE_READER");
         qunsetenv("ZELVIN_FAKE_CODES");
+        // The reader lives on between reads: the next one starts with the environment.
+        BarcodeReader::endReader();
     }
 
     void greyOnWhite_data()
@@ -76,6 +92,25 @@ private slots:
         QCOMPARE(grey.format(), QImage::Format_Grayscale8);
         QCOMPARE(grey.size(), picture.size());
         QTEST(int(grey.constScanLine(1)[2]), "grey");
+    }
+
+    // Made into memory of rows of a given stride (as the reader's): each row
+    // at its place, the bytes past the picture's width left alone.
+    void greyOnWhiteIntoRows()
+    {
+        QImage picture = TestSupport::coordinatePicture(7, 5);
+        picture.setPixel(3, 2, qRgba(0, 0, 0, 0));
+        const QImage grey = BarcodeReader::greyOnWhite(picture);
+        const int stride = 11;
+        QByteArray rows(stride * picture.height(), char(0xAB));
+        BarcodeReader::greyOnWhite(picture, reinterpret_cast<uchar*>(rows.data()), stride);
+        for (int y = 0; y < picture.height(); ++y) {
+            QCOMPARE(rows.mid(y * stride, picture.width()),
+                     QByteArray(reinterpret_cast<const char*>(grey.constScanLine(y)), picture.width()));
+            QCOMPARE(rows.mid(y * stride + picture.width(), stride - picture.width()),
+                     QByteArray(stride - picture.width(), char(0xAB)));
+        }
+        QCOMPARE(uchar(rows.at(2 * stride + 3)), uchar(255));
     }
 
     // The library aborts in its first read of this picture; the second one lists all four.
@@ -333,6 +368,84 @@ private slots:
         QVERIFY(r.read);
         QCOMPARE(formatsAndTexts(r.codes), QStringList{"4096 pass 0"});
         QVERIFY(!r.mayHoldMore);
+    }
+
+    // The first read starts the reader; every later one, whatever the
+    // picture's size, goes to the same reader.
+    void oneReaderForEveryRead()
+    {
+        BarcodeReader::endReader();
+        QCOMPARE(BarcodeReader::readerProcessId(), 0);
+        const QImage code = symbol({58, "again", 3});
+        const QList<QImage> pictures = {centred(code, QSize(300, 300)), centred(code, QSize(300, 300)),
+                                        centred(code, QSize(520, 410)), centred(code, QSize(300, 300))};
+        qint64 reader = 0;
+        for (const QImage& picture : pictures) {
+            const BarcodeReader::Reading r = BarcodeReader::read(picture);
+            QVERIFY(r.read);
+            QCOMPARE(r.passes, 1);
+            QCOMPARE(texts(r.codes), QStringList{"again"});
+            if (reader == 0)
+                reader = BarcodeReader::readerProcessId();
+            QVERIFY(reader > 0);
+            QCOMPARE(BarcodeReader::readerProcessId(), reader);
+        }
+    }
+
+    // A reader killed while it waits is no dead pass: the next read gets a new one.
+    void readerKilledBetweenReads()
+    {
+        const QImage picture = centred(symbol({58, "after a kill", 3}), QSize(300, 300));
+        QVERIFY(BarcodeReader::read(picture).read);
+        const qint64 reader = BarcodeReader::readerProcessId();
+        // Never 0: kill() would take this whole process group.
+        QVERIFY(reader > 0);
+        QCOMPARE(::kill(pid_t(reader), SIGKILL), 0);
+        QTRY_VERIFY(dead(reader));
+        const BarcodeReader::Reading r = BarcodeReader::read(picture);
+        QVERIFY(r.read);
+        QCOMPARE(r.pass, Pass::AllCodes);
+        QCOMPARE(r.passes, 1);
+        QCOMPARE(texts(r.codes), QStringList{"after a kill"});
+        QVERIFY(BarcodeReader::readerProcessId() > 0);
+        QVERIFY(BarcodeReader::readerProcessId() != reader);
+    }
+
+    // The real program: a reader killed while it waits and one the library
+    // kills in a read are replaced, the reads give their codes without a
+    // message, and no reader is left once the program has ended.
+    void readerLivesAndEndsWithTheProgram()
+    {
+        const QString qr = m_dir.filePath(QStringLiteral("qr.png"));
+        const QString four = m_dir.filePath(QStringLiteral("four.png"));
+        QVERIFY(centred(symbol({58, "Hello QR", 4}), QSize(400, 400)).save(qr));
+        QVERIFY(CodePictures::fourCodes().save(four));
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("TMPDIR"), m_dir.path());
+        program.setProcessEnvironment(env);
+        program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/barcode_reader_life_driver"),
+                      {qr, four});
+        QVERIFY(program.waitForStarted(10000));
+        QVERIFY(program.waitForFinished(120000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        const QStringList lines = QString::fromLocal8Bit(program.readAllStandardOutput()).trimmed().split('\n');
+        QCOMPARE(lines.size(), 7);
+        QCOMPARE(lines.at(0), QStringLiteral("read: Hello QR"));
+        QCOMPARE(lines.at(2), QStringLiteral("read: Hello QR"));
+        QCOMPARE(lines.at(4), QStringLiteral("read: 5901234123457|CODE128-TEST|Hello QR|PDF417 sample"));
+        QCOMPARE(lines.at(6), QStringLiteral("messages:"));
+        QList<qint64> readers;
+        for (const int at : {1, 3, 5}) {
+            QVERIFY2(lines.at(at).startsWith(QStringLiteral("reader: ")), qPrintable(lines.at(at)));
+            readers << lines.at(at).mid(8).toLongLong();
+            QVERIFY(readers.last() > 0);
+            QVERIFY2(dead(readers.last()), qPrintable(lines.at(at)));
+        }
+        QVERIFY(readers.at(0) != readers.at(1));
+        QVERIFY(readers.at(1) != readers.at(2));
     }
 
     void missingReaderProgram()

@@ -78,6 +78,8 @@ private slots:
         BarcodeReader::setReaderProgram(QString());
         qunsetenv("ZELVIN_FAKE_READER");
         qunsetenv("ZELVIN_FAKE_CODES");
+        // The reader lives on between reads: the next one starts with the environment.
+        BarcodeReader::endReader();
     }
 
     void fourCodesListedFirstShown()
