@@ -26,16 +26,16 @@ bool hasData(const QString& dataFolder, const QString& code)
     return OcrLanguages::isPlainCode(code) && QFileInfo(dataFile(dataFolder, code)).isFile();
 }
 
-// The engine's network forks its OpenMP threads for every step of every text
-// line: thousands of tiny parallel regions a page, each ended by a barrier
-// where the team spins until its slowest thread arrives. Beside the image
-// library's own thread team and the other work of the process (or machine),
-// a thread of the team waits for a core at each of them, and the page takes
-// two to three times as long as on one thread, which is also faster than the
-// engine's own command-line program. While one lives, no parallel region
-// started on this thread is active (it runs on this thread alone); the
-// setting is this thread's own, so the library's commands on other threads
-// keep their teams, and it is put back afterwards.
+// The engine's network starts a team of OpenMP threads for every step of
+// every text line: thousands of tiny parallel regions a page, each ended at a
+// barrier where the team spins until its slowest thread arrives. When any
+// other thread wants a core (the image library's team, the GUI, another
+// program), a thread of the team waits for one at each barrier, and the page
+// takes several times as long as on one thread, which even on an idle
+// machine is faster than the team. While one lives, no parallel region
+// started on the calling thread is active: it runs on that thread alone. The
+// setting belongs to that thread, so other threads keep their teams, and it
+// is put back afterwards for the library's commands on the worker.
 class SerialRegions {
 public:
     SerialRegions()
