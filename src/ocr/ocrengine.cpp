@@ -9,6 +9,8 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
+#include <omp.h>
+
 #include <algorithm>
 #include <new>
 
@@ -23,6 +25,31 @@ bool hasData(const QString& dataFolder, const QString& code)
 {
     return OcrLanguages::isPlainCode(code) && QFileInfo(dataFile(dataFolder, code)).isFile();
 }
+
+// The engine's network starts a team of OpenMP threads for every step of
+// every text line: thousands of tiny parallel regions a page, each ended at a
+// barrier where the team spins until its slowest thread arrives. When any
+// other thread wants a core (the image library's team, the GUI, another
+// program), a thread of the team waits for one at each barrier, and the page
+// takes several times as long as on one thread, which even on an idle
+// machine is faster than the team. While one lives, no parallel region
+// started on the calling thread is active: it runs on that thread alone. The
+// setting belongs to that thread, so other threads keep their teams, and it
+// is put back afterwards for the library's commands on the worker.
+class SerialRegions {
+public:
+    SerialRegions()
+        : m_previous(omp_get_max_active_levels())
+    {
+        omp_set_max_active_levels(0);
+    }
+    ~SerialRegions() { omp_set_max_active_levels(m_previous); }
+    SerialRegions(const SerialRegions&) = delete;
+    SerialRegions& operator=(const SerialRegions&) = delete;
+
+private:
+    const int m_previous;
+};
 
 } // namespace
 
@@ -179,6 +206,7 @@ QString OcrEngine::recognise(qint64 pageSegMode)
     m_api->SetSourceResolution(m_resolution);
     const bool known = pageSegMode >= 0 && pageSegMode < tesseract::PSM_COUNT;
     m_api->SetPageSegMode(known ? static_cast<tesseract::PageSegMode>(pageSegMode) : tesseract::PSM_AUTO_ONLY);
+    const SerialRegions serial;
     // Null when nothing was recognised (or the mode only detects orientation).
     std::unique_ptr<char[]> text(m_api->GetUTF8Text());
     m_recognised = true;

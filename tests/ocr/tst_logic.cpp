@@ -8,7 +8,22 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
+
+#include <omp.h>
+#include <thread>
+
+namespace {
+
+int processThreads()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+} // namespace
 
 class OcrLogicTest : public QObject {
     Q_OBJECT
@@ -201,6 +216,50 @@ private slots:
         // An engine that did not start recognises nothing and draws nothing.
         QVERIFY(engine.recognise(3).isEmpty());
         QVERIFY(!engine.hasResult());
+    }
+
+    // The engine's network would start a team of OpenMP threads on the thread
+    // that recognises, which beside the image library's threads made a page
+    // slower than on one thread. It runs there alone, and leaves that thread's
+    // OpenMP setting as it found it, so the library's commands there keep their
+    // teams. (Run without OMP_THREAD_LIMIT, which would hide the team.)
+    void recognitionStartsNoThreadTeam()
+    {
+        QVERIFY(qEnvironmentVariableIsEmpty("OMP_THREAD_LIMIT"));
+        QTemporaryDir dir;
+        const QString file = dir.filePath("page.png");
+        QImage page(900, 300, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(30);
+        painter.setFont(font);
+        painter.drawText(30, 80, QStringLiteral("The quick brown fox jumps over"));
+        painter.drawText(30, 160, QStringLiteral("the lazy dog, five dozen jugs."));
+        painter.end();
+        QVERIFY(page.save(file));
+
+        OcrEngine engine;
+        QVERIFY(!engine.start(TessdataFolder::kSystemFolder, QStringLiteral("eng")));
+        QVERIFY(engine.setPage(file));
+        int threadsBefore = 0;
+        int threadsAfter = 0;
+        int levelsBefore = 0;
+        int levelsAfter = 0;
+        QString text;
+        // A thread of its own, as the program's worker: a team, once started,
+        // would stay beside it until it ends.
+        std::thread([&] {
+            threadsBefore = processThreads();
+            levelsBefore = omp_get_max_active_levels();
+            text = engine.recognise(3);
+            levelsAfter = omp_get_max_active_levels();
+            threadsAfter = processThreads();
+        }).join();
+        QVERIFY2(text.contains(QStringLiteral("quick brown fox")), qPrintable(text));
+        QCOMPARE(threadsAfter, threadsBefore);
+        QVERIFY(levelsBefore > 0);
+        QCOMPARE(levelsAfter, levelsBefore);
     }
 
     void dataFolderOrder_data()
