@@ -133,8 +133,9 @@ private slots:
         row("adaptive bitone beyond 32 bits", "ImageBitone", 4, adaptiveBitone(kHugest), kLibraryFailure);
         row("basic bitone at the largest threshold", "ImageBitone", 4, basicBitone(kHugest));
         row("basic bitone at the lowest threshold", "ImageBitone", 4, basicBitone(kLowest));
-        // Resize: the largest square is over the pixel budget.
-        row("resize to the largest sides", "ImageResize", 2, resize(32767), kLibraryFailure);
+        // Resize: the largest square is over the pixel budget, said as opening says it.
+        row("resize to the largest sides", "ImageResize", 2, resize(32767),
+            QStringLiteral("The picture is 32767 x 32767 pixels"));
         row("resize to one pixel", "ImageResize", 3, resize(1));
         // Fixed arguments on pictures smaller than their kernels.
         row("emboss of one pixel", "ImageEmboss", 1, {}, kLibraryFailure);
