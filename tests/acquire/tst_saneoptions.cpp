@@ -3,6 +3,7 @@
 // devices the test backend cannot play (no mode, a list of resolutions, an
 // option list that changes with the mode).
 #include "acquire/saneoptions.h"
+#include "errorof.h"
 #include "platform/errors.h"
 
 #include <QtTest>
@@ -167,17 +168,6 @@ const ScanSetting* named(const QList<ScanSetting>& settings, const QString& name
         if (s.name == name)
             return &s;
     return nullptr;
-}
-
-template <typename Fn>
-QString errorOf(Fn fn)
-{
-    try {
-        fn();
-    } catch (const UserError& e) {
-        return e.message();
-    }
-    return QString();
 }
 
 ScanSetting range(const QString& name, double min, double max, double step, QVariant value)

@@ -1,6 +1,7 @@
 // Frames of a scan turned into a picture, and the frame layouts refused
 // before any memory is taken for them.
 #include "acquire/scanframes.h"
+#include "errorof.h"
 #include "platform/errors.h"
 
 #include <QtTest>
@@ -40,18 +41,6 @@ QByteArray samples16(std::initializer_list<quint16> values)
     for (quint16 v : values)
         data.append(reinterpret_cast<const char*>(&v), 2); // host byte order, as scanners send them
     return data;
-}
-
-// The message of the UserError that fn throws; empty when it throws none.
-template <typename Fn>
-QString errorOf(Fn fn)
-{
-    try {
-        fn();
-    } catch (const UserError& e) {
-        return e.message();
-    }
-    return QString();
 }
 
 QList<QRgb> pixels(const QImage& picture)

@@ -12,6 +12,7 @@
 #include "document/winlinechart.h"
 #include "document/winpdfview.h"
 #include "ocr/windowocr.h"
+#include "platform/formcontrols.h"
 #include "translate/wndconversation.h"
 #include "translate/wndfontsize.h"
 
@@ -27,7 +28,6 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QStyleOptionGroupBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -127,26 +127,6 @@ QString captionProblem(QWidget* control)
     return {};
 }
 
-// Where a child may lie in its parent: a group box's frame and title are not room.
-QRect roomIn(QWidget* parent)
-{
-    auto* box = qobject_cast<QGroupBox*>(parent);
-    if (!box)
-        return parent->rect();
-    QStyleOptionGroupBox option;
-    option.initFrom(box);
-    option.text = box->title();
-    option.lineWidth = 1;
-    option.midLineWidth = 0;
-    option.textAlignment = box->alignment();
-    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxContents;
-    if (!box->title().isEmpty())
-        option.subControls |= QStyle::SC_GroupBoxLabel;
-    if (box->isFlat())
-        option.features |= QStyleOptionFrame::Flat;
-    return box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, box);
-}
-
 // The window's own controls: named, shown, and not the inner parts of a Qt control.
 QList<QWidget*> controlsOf(QWidget* window)
 {
@@ -183,7 +163,7 @@ QStringList problemsOf(QWidget* window)
         if (!caption.isEmpty())
             problems << describe(control) + QStringLiteral(": ") + caption;
         QWidget* parent = control->parentWidget();
-        const QRect room = roomIn(parent);
+        const QRect room = FormControls::roomIn(parent);
         if (!room.contains(control->geometry()))
             problems << describe(control) + QStringLiteral(" at ") + rectText(control->geometry())
                     + QStringLiteral(" leaves its parent's room ") + rectText(room);
@@ -197,7 +177,7 @@ QStringList problemsOf(QWidget* window)
             // A control that lies wholly inside a box's frame is in the box, as a child would be.
             const auto inBox = [](QWidget* box, QWidget* control) {
                 return qobject_cast<QGroupBox*>(box)
-                    && roomIn(box).translated(box->pos()).contains(control->geometry());
+                    && FormControls::roomIn(box).translated(box->pos()).contains(control->geometry());
             };
             if (!inBox(a, b) && !inBox(b, a))
                 problems << describe(a) + QLatin1Char(' ') + rectText(a->geometry()) + QStringLiteral(" overlaps ")

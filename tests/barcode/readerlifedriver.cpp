@@ -5,6 +5,7 @@
 // read it prints the codes found and the reader's process id; at the end the
 // messages shown, and the main window is closed, as a user ends the program.
 #include "app/startup.h"
+#include "processstate.h"
 #include "app/winimageviewer.h"
 #include "app/zelvinocr.h"
 #include "barcode/barcodereader.h"
@@ -36,17 +37,6 @@ void readAndTell(winImageViewer* main)
     std::fflush(stdout);
 }
 
-// Killed, it stays a zombie until the program reaps it: dead either way.
-bool dead(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    const qsizetype end = line.lastIndexOf(')');
-    return end > 0 && line.size() > end + 2 && (line.at(end + 2) == 'Z' || line.at(end + 2) == 'X');
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -69,7 +59,7 @@ int main(int argc, char** argv)
         // Never 0: kill() would take the whole process group.
         if (reader > 0)
             ::kill(pid_t(reader), SIGKILL);
-        for (int i = 0; i < 500 && !dead(reader); ++i)
+        for (int i = 0; i < 500 && !processDead(reader); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         readAndTell(main);
         main->mypict = QImage(second).convertToFormat(QImage::Format_ARGB32);

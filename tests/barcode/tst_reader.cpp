@@ -1,4 +1,5 @@
 #include "codepictures.h"
+#include "processstate.h"
 #include "testsupport.h"
 
 #include "barcode/barcodereader.h"
@@ -42,17 +43,6 @@ QStringList formatsAndTexts(const QList<DecodedCode>& codes)
         out << QString::number(c.format) + QLatin1Char(' ') + c.text;
     out.sort();
     return out;
-}
-
-// Killed, a process stays a zombie until its parent reaps it: dead either way.
-bool dead(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    const qsizetype end = line.lastIndexOf(')');
-    return end > 0 && line.size() > end + 2 && (line.at(end + 2) == 'Z' || line.at(end + 2) == 'X');
 }
 
 } // namespace
@@ -401,7 +391,7 @@ private slots:
         // Never 0: kill() would take this whole process group.
         QVERIFY(reader > 0);
         QCOMPARE(::kill(pid_t(reader), SIGKILL), 0);
-        QTRY_VERIFY(dead(reader));
+        QTRY_VERIFY(processDead(reader));
         const BarcodeReader::Reading r = BarcodeReader::read(picture);
         QVERIFY(r.read);
         QCOMPARE(r.pass, Pass::AllCodes);
@@ -442,7 +432,7 @@ private slots:
             QVERIFY2(lines.at(at).startsWith(QStringLiteral("reader: ")), qPrintable(lines.at(at)));
             readers << lines.at(at).mid(8).toLongLong();
             QVERIFY(readers.last() > 0);
-            QVERIFY2(dead(readers.last()), qPrintable(lines.at(at)));
+            QVERIFY2(processDead(readers.last()), qPrintable(lines.at(at)));
         }
         QVERIFY(readers.at(0) != readers.at(1));
         QVERIFY(readers.at(1) != readers.at(2));

@@ -429,6 +429,13 @@ private slots:
         QTest::newRow("no such folder") << "missing/out.png" << "Error saving file: ";
         QTest::newRow("tiff, no such folder") << "missing/out.tif" << "Failed to write file.";
         QTest::newRow("no format") << "out.nosuchformat" << "Error saving file: ";
+        // A format that holds only metadata has nothing to write of a picture
+        // that carries none.
+        QTest::newRow("app1") << "out.app1" << "Error saving file: This picture has no APP1 data to save.";
+        QTest::newRow("exif") << "out.exif" << "Error saving file: This picture has no EXIF data to save.";
+        QTest::newRow("icc") << "out.icc" << "Error saving file: This picture has no ICC data to save.";
+        QTest::newRow("iptc") << "out.iptc" << "Error saving file: This picture has no IPTC data to save.";
+        QTest::newRow("xmp") << "OUT.Xmp" << "Error saving file: This picture has no XMP data to save.";
     }
 
     void failedSaveAsKeepsTheOldName()
@@ -522,31 +529,6 @@ private slots:
             QVERIFY2(!message.contains(QLatin1String(libraryWords)), qPrintable(message));
         QVERIFY(w->OriginalFile.isEmpty());
         QVERIFY(!QFileInfo::exists(path));
-    }
-
-    // A format that holds only metadata has nothing to write of a picture
-    // that carries none.
-    void saveAsMetadataFormatSaysThereIsNone_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("app1") << "out.app1" << "Error saving file: This picture has no APP1 data to save.";
-        QTest::newRow("exif") << "out.exif" << "Error saving file: This picture has no EXIF data to save.";
-        QTest::newRow("icc") << "out.icc" << "Error saving file: This picture has no ICC data to save.";
-        QTest::newRow("iptc") << "out.iptc" << "Error saving file: This picture has no IPTC data to save.";
-        QTest::newRow("xmp") << "OUT.Xmp" << "Error saving file: This picture has no XMP data to save.";
-    }
-
-    void saveAsMetadataFormatSaysThereIsNone()
-    {
-        QFETCH(QString, name);
-        QFETCH(QString, message);
-        winImageViewer* w = windowWithPicture(pattern(8, 8));
-        TestSupport::ui().saveAnswers << m_dir.filePath(name);
-        w->WorkingOn();
-        w->SavingImage();
-        QCOMPARE(TestSupport::ui().messages, QStringList{message});
-        QVERIFY(!QFileInfo::exists(m_dir.filePath(name)));
     }
 
     void saveRewritesTheDocumentsFile()
