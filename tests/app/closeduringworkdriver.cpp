@@ -2,11 +2,8 @@
 // Image Mod Tools > Despeckle Large > Level 4 is chosen and, while its work
 // runs, the main window is closed through the window system, as a window
 // manager's close box does. The program then ends as a close ends it.
-#include "app/startup.h"
-#include "app/winimageviewer.h"
-#include "app/zelvinocr.h"
+#include "driverstart.h"
 #include "platform/backgroundwork.h"
-#include "platform/scriptedui.h"
 
 #include <QAction>
 #include <QMenu>
@@ -17,17 +14,7 @@
 
 int main(int argc, char** argv)
 {
-    ZelvinOCR app(argc, argv);
-    app.documentArguments = app.arguments().mid(1);
-    Ui::install(std::make_unique<ScriptedUi>());
-
-    // Waits for start-up to show the main window with its picture, as a user does.
-    auto* poll = new QTimer(&app);
-    QObject::connect(poll, &QTimer::timeout, &app, [poll] {
-        winImageViewer* main = SharedInstance<winImageViewer>::existing();
-        if (!main || !main->isVisible() || main->mypict.isNull() || BackgroundWork::busy())
-            return;
-        poll->stop();
+    return runProgramThen(argc, argv, [](winImageViewer* main) {
         // Timers go on while the work runs: this one fires during it.
         QTimer::singleShot(0, main, [main] {
             std::printf("closed during the work: %s\n", BackgroundWork::busy() ? "yes" : "no");
@@ -39,6 +26,4 @@ int main(int argc, char** argv)
         menu->popup(main->mapToGlobal(QPoint(40, 40)));
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(main->DespeckleLargeLevel4()).center());
     });
-    poll->start(10);
-    return Startup::_Main(app, argv[0]);
 }
