@@ -206,6 +206,14 @@ bool crashingWriter(const QString& format)
     return format == QLatin1String("HTML") || format == QLatin1String("SHTML") || format == QLatin1String("PREVIEW");
 }
 
+// Writers that put nothing into memory (a histogram or a directory of
+// pictures goes to files of their own, NULL nowhere): the library then
+// keeps the buffer it made for them.
+bool writesNothingToMemory(const QString& format)
+{
+    return format == QLatin1String("HISTOGRAM") || format == QLatin1String("VID") || format == QLatin1String("NULL");
+}
+
 bool writableFormat(const std::string& format)
 {
     try {
@@ -230,7 +238,7 @@ QByteArray encodeWithLibrary(const QImage& picture, const QString& path)
     if (format.isEmpty())
         throw std::runtime_error("the file name has no extension to name a format");
     // The library's own words for this name its source files, not the extension.
-    if (crashingWriter(format) || !writableFormat(format.toStdString()))
+    if (crashingWriter(format) || writesNothingToMemory(format) || !writableFormat(format.toStdString()))
         throw std::runtime_error(
             QStringLiteral("\"%1\" is not a picture format the program can write.").arg(extension).toStdString());
     // The library's PNG writer compresses on one core, which is nearly all
@@ -244,9 +252,15 @@ QByteArray encodeWithLibrary(const QImage& picture, const QString& path)
         return encodeBmp(picture);
     if (format == QLatin1String("JPG") || format == QLatin1String("JPEG"))
         return JpegEncoder::encode(picture, kJpegQuality);
+    const bool opaque = PngEncoder::fullyOpaque(picture);
+    // MATTE writes the transparency alone; refused by the library, an opaque
+    // picture would cost the buffer it made for it.
+    if (opaque && format == QLatin1String("MATTE"))
+        throw std::runtime_error(
+            QStringLiteral("The picture could not be written as \"%1\".").arg(extension).toStdString());
     Magick::Image image = MagickBridge::fromQImage(picture);
     image.depth(8);
-    if (PngEncoder::fullyOpaque(picture))
+    if (opaque)
         image.matte(false);
     image.magick(format.toStdString());
     image.quality(kJpegQuality);
