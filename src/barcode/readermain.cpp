@@ -7,10 +7,17 @@
 #include "barcode/zxingdecode.h"
 
 #include <csignal>
+#include <cstring>
+#include <vector>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// The library reads a picture many times over, down its columns too. Shared
+// memory comes in small pages only, and on a large picture the misses of the
+// address cache cost more than a copy into the heap, whose pages are huge.
+constexpr size_t kCopiedFrom = 4u << 20;
 
 int main()
 {
@@ -24,6 +31,7 @@ int main()
     void* map = nullptr;
     size_t mapped = 0;
     char header[ReaderProtocol::kHeaderSize];
+    std::vector<uint8_t> own;
     while (ReaderProtocol::readFully(STDIN_FILENO, header, sizeof header)) {
         const auto request = ReaderProtocol::decodeHeader(std::string_view(header, sizeof header));
         if (!request)
@@ -40,9 +48,15 @@ int main()
             if (map == MAP_FAILED)
                 return 2;
         }
+        const uint8_t* grey = static_cast<const uint8_t*>(map);
+        if (bytes >= kCopiedFrom) {
+            if (own.size() < bytes)
+                own.resize(bytes);
+            std::memcpy(own.data(), grey, bytes);
+            grey = own.data();
+        }
         const std::string answer = ReaderProtocol::encodeAnswerFrame(
-            ZXingDecode::read(static_cast<const uint8_t*>(map), request->width, request->height, request->stride,
-                              request->pass, request->formats));
+            ZXingDecode::read(grey, request->width, request->height, request->stride, request->pass, request->formats));
         if (!ReaderProtocol::writeFully(STDOUT_FILENO, answer.data(), answer.size()))
             return 3;
     }
