@@ -150,11 +150,15 @@ std::optional<std::vector<Code>> decodeAnswer(std::string_view bytes)
     return codes;
 }
 
-bool readFully(int fd, void* into, size_t size)
+namespace {
+
+// Both ways go on after a signal or a short transfer, and fail at the
+// stream's end.
+template <typename Byte, typename Transfer>
+bool wholly(int fd, Byte* at, size_t size, Transfer transfer)
 {
-    auto* at = static_cast<char*>(into);
     while (size > 0) {
-        const ssize_t n = ::read(fd, at, size);
+        const ssize_t n = transfer(fd, at, size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -165,19 +169,16 @@ bool readFully(int fd, void* into, size_t size)
     return true;
 }
 
+} // namespace
+
+bool readFully(int fd, void* into, size_t size)
+{
+    return wholly(fd, static_cast<char*>(into), size, ::read);
+}
+
 bool writeFully(int fd, const void* from, size_t size)
 {
-    const auto* at = static_cast<const char*>(from);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, at, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        at += n;
-        size -= size_t(n);
-    }
-    return true;
+    return wholly(fd, static_cast<const char*>(from), size, ::write);
 }
 
 } // namespace ReaderProtocol
