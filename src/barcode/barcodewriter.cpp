@@ -69,17 +69,9 @@ QImage fromRgbTriplets(const unsigned char* rgb, int width, int height)
 {
     if (!rgb || width <= 0 || height <= 0)
         return QImage();
-    QImage picture(width, height, QImage::Format_ARGB32);
-    if (picture.isNull())
-        return picture;
-    const size_t rowBytes = size_t(width) * 3;
-    for (int y = 0; y < height; ++y) {
-        const unsigned char* src = rgb + size_t(y) * rowBytes;
-        auto* dst = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < width; ++x, src += 3)
-            dst[x] = 0xFF000000u | (QRgb(src[0]) << 16) | (QRgb(src[1]) << 8) | QRgb(src[2]);
-    }
-    return picture;
+    // Qt's own conversion of packed triplets, in vector code; the rows have no padding.
+    const QImage triplets(rgb, width, height, qsizetype(width) * 3, QImage::Format_RGB888);
+    return triplets.convertToFormat(QImage::Format_ARGB32);
 }
 
 Result writeUtf8(const Options& options, const QByteArray& utf8)

@@ -10,6 +10,7 @@
 
 #include <Magick++.h>
 #include <QSet>
+#include <vector>
 #include <zint.h>
 
 namespace {
@@ -252,6 +253,19 @@ private slots:
         QCOMPARE(picture.pixel(2, 1), qRgba(0, 0, 0, 255));
         QVERIFY(BarcodeWriter::fromRgbTriplets(nullptr, 3, 2).isNull());
         QVERIFY(BarcodeWriter::fromRgbTriplets(rgb, 0, 2).isNull());
+
+        // Rows long enough for vector code, of a width that leaves a tail.
+        constexpr int kWidth = 37, kHeight = 3;
+        std::vector<unsigned char> wide(size_t(kWidth) * kHeight * 3);
+        for (size_t i = 0; i < wide.size(); ++i)
+            wide[i] = static_cast<unsigned char>(i * 97 + 13);
+        const QImage wideRows = BarcodeWriter::fromRgbTriplets(wide.data(), kWidth, kHeight);
+        QCOMPARE(wideRows.size(), QSize(kWidth, kHeight));
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const unsigned char* c = &wide[(size_t(y) * kWidth + x) * 3];
+                QCOMPARE(wideRows.pixel(x, y), qRgba(c[0], c[1], c[2], 255));
+            }
     }
 
     void showTextAddsTheTextBand()
