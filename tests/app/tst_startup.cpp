@@ -336,6 +336,26 @@ private slots:
         QTEST(errors.contains(QStringLiteral("GraphicsMagick ready")), "shown");
     }
 
+    void heavyLibrariesWaitForTheirCommand()
+    {
+        // The OCR engine, the scanner layer and the cameras load with the
+        // first command that needs them: none is there when the window shows.
+        QTemporaryDir tmp;
+        QProcess program;
+        startProgram(program, tmp.path(), {.loggingRules = QStringLiteral("zelvin.app.debug=true")});
+        QVERIFY(program.waitForStarted(10000));
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += program.readAllStandardError()).contains("main window first painted"), 30000);
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(program.processId()));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        program.terminate();
+        QVERIFY(program.waitForFinished(30000));
+        QVERIFY(mapped.contains("/libQt6Widgets.so")); // the list is the program's
+        for (const char* library : {"/libtesseract.so", "/liblept.so", "/libsane.so", "/libQt6Multimedia.so"})
+            QVERIFY2(!mapped.contains(library), library);
+    }
+
     void programStartsAndRunsItsEventLoop()
     {
         // The real program, headless: it gets through start-up and waits for
