@@ -6,9 +6,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QLibrary>
 #include <QMutex>
+
+#include <map>
+#include <memory>
 
 namespace OwnModule {
 namespace {
@@ -28,21 +30,21 @@ QString programFolder()
 QFunctionPointer entry(const char* name, const char* symbol)
 {
     QMutexLocker lock(&g_mutex);
-    static QHash<QString, QLibrary*> loaded;
+    // Destroyed at exit, which leaves the modules loaded (PreventUnloadHint).
+    static std::map<QString, std::unique_ptr<QLibrary>> loaded;
     const QString module = QString::fromLatin1(name);
-    QLibrary*& library = loaded[module];
+    std::unique_ptr<QLibrary>& library = loaded[module];
     if (!library) {
         const QString file = QDir(programFolder()).filePath(QStringLiteral("lib%1.so").arg(module));
-        auto* candidate = new QLibrary(file);
+        auto candidate = std::make_unique<QLibrary>(file);
         candidate->setLoadHints(QLibrary::PreventUnloadHint);
         if (!candidate->load()) {
             const QString why = candidate->errorString();
-            delete candidate;
-            loaded.remove(module);
+            loaded.erase(module);
             throw UserError(QStringLiteral("The program's module %1 could not be loaded: %2").arg(module, why));
         }
         qCDebug(lcApp) << "loaded module" << file;
-        library = candidate;
+        library = std::move(candidate);
     }
     const QFunctionPointer found = library->resolve(symbol);
     if (!found)
