@@ -21,3 +21,16 @@ function(zelvin_add_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE zelvin benchmark::benchmark ${ARG_LIBS})
 endfunction()
+
+# zelvin_add_module(<name> SOURCES <files...> LIBS <libs...>)
+# A module of our own, lib<name>.so beside the program, that OwnModule loads
+# on first use: the heavy libraries it links stay out of start-up.
+function(zelvin_add_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  # Whatever links the program's code finds its modules built.
+  add_dependencies(zelvin ${name})
+endfunction()

@@ -1,5 +1,7 @@
 #include "acquire/camera.h"
 
+#include "platform/ownmodule.h"
+
 namespace {
 
 std::unique_ptr<CameraSystem>& installed()
@@ -9,6 +11,13 @@ std::unique_ptr<CameraSystem>& installed()
 }
 
 } // namespace
+
+std::unique_ptr<CameraSystem> makeQtCameraSystem()
+{
+    using Make = CameraSystem* (*)();
+    const auto make = reinterpret_cast<Make>(OwnModule::entry("zelvin-camera", "zelvinMakeQtCameraSystem"));
+    return std::unique_ptr<CameraSystem>(make());
+}
 
 CameraSystem& CameraSystem::instance()
 {

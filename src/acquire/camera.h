@@ -42,4 +42,6 @@ public:
     virtual std::unique_ptr<CameraStream> open(const CameraDevice& device) = 0;
 };
 
+// Qt Multimedia's cameras, from the module "zelvin-camera"
+// (acquire/qtcamera.cpp). Throws UserError when the module cannot be loaded.
 std::unique_ptr<CameraSystem> makeQtCameraSystem();

@@ -64,7 +64,7 @@ public:
 
 } // namespace
 
-std::unique_ptr<CameraSystem> makeQtCameraSystem()
+extern "C" Q_DECL_EXPORT CameraSystem* zelvinMakeQtCameraSystem()
 {
-    return std::make_unique<QtCameraSystem>();
+    return new QtCameraSystem;
 }

@@ -248,7 +248,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<Scanner> makeSaneScanner()
+extern "C" Q_DECL_EXPORT Scanner* zelvinMakeSaneScanner()
 {
-    return std::make_unique<SaneScanner>();
+    return new SaneScanner;
 }

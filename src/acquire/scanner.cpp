@@ -1,5 +1,7 @@
 #include "acquire/scanner.h"
 
+#include "platform/ownmodule.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,6 +18,13 @@ Scanner::Factory& factory()
 std::unique_ptr<Scanner> Scanner::create()
 {
     return factory() ? factory()() : makeSaneScanner();
+}
+
+std::unique_ptr<Scanner> makeSaneScanner()
+{
+    using Make = Scanner* (*)();
+    const auto make = reinterpret_cast<Make>(OwnModule::entry("zelvin-scanner", "zelvinMakeSaneScanner"));
+    return std::unique_ptr<Scanner>(make());
 }
 
 Scanner::Factory Scanner::setFactory(Factory f)

@@ -99,5 +99,6 @@ public:
     virtual void cancel() = 0;
 };
 
-// The program's layer, over libsane.
+// The program's layer, over libsane, from the module "zelvin-scanner"
+// (acquire/sanescanner.cpp). Throws UserError when the module cannot be loaded.
 std::unique_ptr<Scanner> makeSaneScanner();

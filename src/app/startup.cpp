@@ -3,6 +3,7 @@
 #include "app/filetypes.h"
 #include "app/winimageviewer.h"
 #include "app/zelvinocr.h"
+#include "platform/deferredicons.h"
 #include "platform/errorboundary.h"
 #include "platform/logging.h"
 #include "platform/magicksetup.h"
@@ -29,6 +30,7 @@ void _EarlyStartup(ZelvinOCR& app, const char* argv0)
 {
     _InitFileTypes();
     _NewAppInstance(app);
+    DeferredIconStyle::install();
     MagickSetup::initialise(argv0);
     TempFolder::holdToolkitSettings();
 }

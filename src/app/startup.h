@@ -5,8 +5,8 @@ class ZelvinOCR;
 // The start-up sequence, shared by the program and the tests.
 namespace Startup {
 
-// Everything before the first window: file types, version data, the image
-// library's safe set-up.
+// Everything before the first window: file types, version data, the style,
+// the image library's safe set-up.
 void _EarlyStartup(ZelvinOCR& app, const char* argv0);
 void _InitFileTypes();
 void _NewAppInstance(ZelvinOCR& app);

@@ -1,18 +1,12 @@
 #include "ocr/ocrengine.h"
 
+#include "ocr/ocrbackend.h"
 #include "ocr/ocrlanguages.h"
+#include "platform/ownmodule.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <leptonica/allheaders.h>
-#include <tesseract/baseapi.h>
-#include <tesseract/resultiterator.h>
-
-#include <omp.h>
-
-#include <algorithm>
-#include <new>
 
 namespace {
 
@@ -26,43 +20,17 @@ bool hasData(const QString& dataFolder, const QString& code)
     return OcrLanguages::isPlainCode(code) && QFileInfo(dataFile(dataFolder, code)).isFile();
 }
 
-// The engine's network starts a team of OpenMP threads for every step of
-// every text line: thousands of tiny parallel regions a page, each ended at a
-// barrier where the team spins until its slowest thread arrives. When any
-// other thread wants a core (the image library's team, the GUI, another
-// program), a thread of the team waits for one at each barrier, and the page
-// takes several times as long as on one thread, which even on an idle
-// machine is faster than the team. While one lives, no parallel region
-// started on the calling thread is active: it runs on that thread alone. The
-// setting belongs to that thread, so other threads keep their teams, and it
-// is put back afterwards for the library's commands on the worker.
-class SerialRegions {
-public:
-    SerialRegions()
-        : m_previous(omp_get_max_active_levels())
-    {
-        omp_set_max_active_levels(0);
-    }
-    ~SerialRegions() { omp_set_max_active_levels(m_previous); }
-    SerialRegions(const SerialRegions&) = delete;
-    SerialRegions& operator=(const SerialRegions&) = delete;
-
-private:
-    const int m_previous;
-};
+std::unique_ptr<OcrBackend> makeBackend()
+{
+    const auto make = reinterpret_cast<MakeOcrBackend>(OwnModule::entry(kOcrModule, kMakeOcrBackend));
+    return std::unique_ptr<OcrBackend>(make());
+}
 
 } // namespace
 
 OcrEngine::OcrEngine() = default;
 
-OcrEngine::~OcrEngine()
-{
-    if (m_api)
-        m_api->End();
-    m_api.reset();
-    if (m_page)
-        pixDestroy(&m_page);
-}
+OcrEngine::~OcrEngine() = default;
 
 QString OcrEngine::languagesFor(const QString& codes, const QString& dataFolder, QStringList* missing)
 {
@@ -107,24 +75,21 @@ std::optional<QString> OcrEngine::start(const QString& dataFolder, const QString
     if (!missing.isEmpty())
         return startFailureMessage(missing, dataFolder, false);
 
-    m_api = std::make_unique<tesseract::TessBaseAPI>();
+    if (!m_backend)
+        m_backend = makeBackend();
     const QByteArray folder = QFile::encodeName(dataFolder);
     const QByteArray language = languages.toUtf8();
-    if (m_api->Init(folder.constData(), language.constData(), tesseract::OEM_DEFAULT) != 0) {
-        m_api.reset();
+    QStringList loaded;
+    if (!m_backend->start(folder, language, &loaded))
         return startFailureMessage(OcrLanguages::splitCodes(languages), dataFolder, true);
-    }
     // A language that failed to load leaves the engine running without it.
-    std::vector<std::string> loaded;
-    m_api->GetLoadedLanguagesAsVector(&loaded);
     QStringList unread;
     for (const QString& code : OcrLanguages::splitCodes(languages)) {
-        if (std::find(loaded.begin(), loaded.end(), code.toStdString()) == loaded.end())
+        if (!loaded.contains(code))
             unread << code;
     }
     if (!unread.isEmpty()) {
-        m_api->End();
-        m_api.reset();
+        m_backend->stop();
         return startFailureMessage(unread, dataFolder, true);
     }
     m_started = true;
@@ -133,97 +98,39 @@ std::optional<QString> OcrEngine::start(const QString& dataFolder, const QString
 
 bool OcrEngine::setPage(const QString& file)
 {
-    if (m_page)
-        pixDestroy(&m_page);
+    // A page may be read before (or without) a start.
+    if (!m_backend)
+        m_backend = makeBackend();
     m_recognised = false;
     // Read as the engine's own command-line program reads it, so that both
     // see the same pixels and the same resolution.
     const QByteArray name = QFile::encodeName(file);
-    m_page = pixRead(name.constData());
-    if (!m_page)
+    int resolution = 0;
+    m_paged = m_backend->setPage(name, &resolution);
+    if (!m_paged)
         return false;
     m_file = name;
-    const int resolution = pixGetYRes(m_page);
     m_resolution = resolution >= kMinResolution && resolution <= kMaxResolution ? resolution : kDefaultResolution;
     return true;
 }
 
 QImage OcrEngine::pagePicture() const
 {
-    if (!m_page)
-        return {};
-    const int width = static_cast<int>(pixGetWidth(m_page));
-    const int height = static_cast<int>(pixGetHeight(m_page));
-    const int depth = pixGetDepth(m_page);
-
-    // Grey pages stay one byte a pixel: a quarter of the copying and memory.
-    if (depth == 8 && !pixGetColormap(m_page)) {
-        QImage picture(width, height, QImage::Format_Grayscale8);
-        if (picture.isNull())
-            throw std::bad_alloc();
-        const l_uint32* data = pixGetData(m_page);
-        const int wpl = pixGetWpl(m_page);
-        for (int y = 0; y < height; ++y) {
-            const l_uint32* line = data + static_cast<qsizetype>(y) * wpl;
-            uchar* out = picture.scanLine(y);
-            for (int x = 0; x < width; ++x)
-                out[x] = static_cast<uchar>(GET_DATA_BYTE(line, x));
-        }
-        return picture;
-    }
-
-    Pix* rgb = depth == 32 ? pixClone(m_page) : pixConvertTo32(m_page);
-    if (!rgb)
-        return {};
-    const bool alpha = depth == 32 && pixGetSpp(m_page) == 4;
-    QImage picture(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (picture.isNull()) {
-        pixDestroy(&rgb);
-        throw std::bad_alloc();
-    }
-    const l_uint32* data = pixGetData(rgb);
-    const int wpl = pixGetWpl(rgb);
-    for (int y = 0; y < height; ++y) {
-        const l_uint32* line = data + static_cast<qsizetype>(y) * wpl;
-        auto* out = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const l_uint32 p = line[x]; // 0xRRGGBBAA
-            out[x] = qRgba(int(p >> 24), int((p >> 16) & 0xff), int((p >> 8) & 0xff), alpha ? int(p & 0xff) : 255);
-        }
-    }
-    pixDestroy(&rgb);
-    return picture;
+    return m_paged ? m_backend->pagePicture() : QImage();
 }
 
 QString OcrEngine::recognise(qint64 pageSegMode)
 {
-    if (!m_started || !m_page)
+    if (!m_started || !m_paged)
         return {};
-    // Named like the command-line program does it, the engine treats the
-    // page (an alpha channel included) exactly as that program would.
-    m_api->SetInputName(m_file.constData());
-    m_api->SetImage(m_page);
-    m_api->SetSourceResolution(m_resolution);
-    const bool known = pageSegMode >= 0 && pageSegMode < tesseract::PSM_COUNT;
-    m_api->SetPageSegMode(known ? static_cast<tesseract::PageSegMode>(pageSegMode) : tesseract::PSM_AUTO_ONLY);
-    const SerialRegions serial;
-    // Null when nothing was recognised (or the mode only detects orientation).
-    std::unique_ptr<char[]> text(m_api->GetUTF8Text());
+    const QString text = m_backend->recognise(m_file, m_resolution, pageSegMode);
     m_recognised = true;
-    return text ? QString::fromUtf8(text.get()) : QString();
+    return text;
 }
 
 void OcrEngine::forEachWord(const std::function<void(const QRect& box, float confidence)>& visit) const
 {
-    if (!m_recognised || !m_api)
+    if (!m_recognised || !m_backend)
         return;
-    std::unique_ptr<tesseract::ResultIterator> it(m_api->GetIterator());
-    if (!it)
-        return;
-    constexpr auto level = tesseract::RIL_WORD;
-    do {
-        int left = 0, top = 0, right = 0, bottom = 0;
-        if (it->BoundingBox(level, &left, &top, &right, &bottom))
-            visit(QRect(left, top, right - left, bottom - top), it->Confidence(level));
-    } while (it->Next(level));
+    m_backend->forEachWord(visit);
 }

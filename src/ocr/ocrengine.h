@@ -8,10 +8,7 @@
 #include <memory>
 #include <optional>
 
-struct Pix;
-namespace tesseract {
-class TessBaseAPI;
-}
+class OcrBackend;
 
 // One OCR run: an engine started for its languages, the page it reads, and
 // the result, which stays so that the view can walk its words.
@@ -59,8 +56,8 @@ public:
     void forEachWord(const std::function<void(const QRect& box, float confidence)>& visit) const;
 
 private:
-    std::unique_ptr<tesseract::TessBaseAPI> m_api;
-    Pix* m_page = nullptr;
+    std::unique_ptr<OcrBackend> m_backend; // from the module, made on first need
+    bool m_paged = false;
     QByteArray m_file;
     int m_resolution = kDefaultResolution;
     bool m_started = false;

@@ -6,6 +6,7 @@
 #include "app/zelvinocr.h"
 
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <csignal>
@@ -334,6 +335,45 @@ private slots:
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
         QTEST(errors.contains(QStringLiteral("GraphicsMagick ready")), "shown");
+    }
+
+    void heavyLibrariesWaitForTheirCommand()
+    {
+        // The OCR engine, the scanner layer and the cameras load with the
+        // first command that needs them, Qt's image format plugins with the
+        // first picture Qt reads: none is there when the window shows.
+        QTemporaryDir tmp;
+        QProcess program;
+        startProgram(program, tmp.path(), {.loggingRules = QStringLiteral("zelvin.app.debug=true")});
+        QVERIFY(program.waitForStarted(10000));
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += program.readAllStandardError()).contains("main window first painted"), 30000);
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(program.processId()));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        program.terminate();
+        QVERIFY(program.waitForFinished(30000));
+        QVERIFY(mapped.contains("/libQt6Widgets.so")); // the list is the program's
+        for (const char* library :
+             {"/libtesseract.so", "/liblept.so", "/libsane.so", "/libQt6Multimedia.so", "/plugins/imageformats/"})
+            QVERIFY2(!mapped.contains(library), library);
+    }
+
+    void menuBarExtensionShowsTheStyleIcon()
+    {
+        // Read late, the icon is still the one the style draws, at each size.
+        QStyle* style = QApplication::style();
+        auto* proxy = dynamic_cast<QProxyStyle*>(style);
+        QVERIFY(proxy);
+        const QIcon shown = style->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+        const QIcon own = proxy->baseStyle()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+        QVERIFY(!shown.isNull());
+        QCOMPARE(shown.availableSizes(), own.availableSizes());
+        for (const int side : {16, 24, 32}) {
+            const QImage expected = own.pixmap(side).toImage();
+            QVERIFY(!expected.isNull());
+            QCOMPARE(shown.pixmap(side).toImage(), expected);
+        }
     }
 
     void programStartsAndRunsItsEventLoop()
