@@ -12,7 +12,10 @@
 // _Second: the same with no pause, while the memory the earlier command freed
 // may still be kept for reuse. Kept blocks must not raise the peak: each
 // _Second is at most its _AfterPause.
-// Target: Negative (done in place by the library) at most 3x.
+// Target: each command that hands the library its picture in bands of rows
+// at most 3x on its _First (the others 1x more for the earlier undo copy).
+// Emboss goes over whole (the library equalizes it over the whole picture),
+// and so do Despeckle and Enhance, whose bands were slower: measured, no target.
 #include "app/winimageviewer.h"
 #include "benchapp.h"
 #include "benchsupport.h"
@@ -105,6 +108,12 @@ constexpr const char* kFlip = "ImageHorizontalFlip";
 constexpr const char* kDespeckle = "ImageDespeckle";
 constexpr const char* kEqualize = "ImageEqualize";
 
+constexpr const char* kVerticalFlip = "ImageVerticalFlip";
+constexpr const char* kGrayScale = "ImageGrayScale";
+constexpr const char* kEnhance = "ImageEnhance";
+constexpr const char* kEmboss = "ImageEmboss";
+constexpr const char* kEdge = "EdgeEnhancementHigh";
+
 void NegativeFirst(benchmark::State& s) { measure(s, Before::Nothing, nullptr, kNegative); }
 void NegativeAfterPause(benchmark::State& s) { measure(s, Before::Pause, kNegative, kNegative); }
 void NegativeSecond(benchmark::State& s) { measure(s, Before::NoPause, kNegative, kNegative); }
@@ -114,6 +123,11 @@ void FlipSecond(benchmark::State& s) { measure(s, Before::NoPause, kFlip, kFlip)
 void DespeckleFirst(benchmark::State& s) { measure(s, Before::Nothing, nullptr, kDespeckle); }
 void DespeckleAfterPause(benchmark::State& s) { measure(s, Before::Pause, kDespeckle, kDespeckle); }
 void DespeckleSecond(benchmark::State& s) { measure(s, Before::NoPause, kDespeckle, kDespeckle); }
+void VerticalFlipFirst(benchmark::State& s) { measure(s, Before::Nothing, nullptr, kVerticalFlip); }
+void GrayScaleFirst(benchmark::State& s) { measure(s, Before::Nothing, nullptr, kGrayScale); }
+void EnhanceFirst(benchmark::State& s) { measure(s, Before::Nothing, nullptr, kEnhance); }
+void EmbossFirst(benchmark::State& s) { measure(s, Before::Nothing, nullptr, kEmboss); }
+void EdgeFirst(benchmark::State& s) { measure(s, Before::Nothing, nullptr, kEdge); }
 // The blocks of another route's command, then the kit's.
 void EqualizeFirst(benchmark::State& s) { measure(s, Before::Nothing, nullptr, kEqualize); }
 void EqualizeAfterPause(benchmark::State& s) { measure(s, Before::Pause, kDespeckle, kEqualize); }
@@ -132,6 +146,11 @@ MEMORY_BENCH(FlipSecond, "HorizontalFlip_Second", 6000);
 MEMORY_BENCH(DespeckleFirst, "Despeckle_First", 2400);
 MEMORY_BENCH(DespeckleAfterPause, "Despeckle_AfterPause", 2400);
 MEMORY_BENCH(DespeckleSecond, "Despeckle_Second", 2400);
+MEMORY_BENCH(VerticalFlipFirst, "VerticalFlip_First", 6000);
+MEMORY_BENCH(GrayScaleFirst, "GrayScale_First", 6000);
+MEMORY_BENCH(EnhanceFirst, "Enhance_First", 6000);
+MEMORY_BENCH(EmbossFirst, "Emboss_First", 2400);
+MEMORY_BENCH(EdgeFirst, "EdgeEnhancementHigh_First", 6000);
 MEMORY_BENCH(EqualizeFirst, "EqualizeAfterDespeckle_First", 2400);
 MEMORY_BENCH(EqualizeAfterPause, "EqualizeAfterDespeckle_AfterPause", 2400);
 MEMORY_BENCH(EqualizeSecond, "EqualizeAfterDespeckle_Second", 2400);
@@ -170,8 +189,11 @@ void printSummary(const PeakReporter& r)
                 verdict = r.peaks.at(name) <= paused->second + 0.05 ? "  (kept blocks add nothing: met)"
                                                                     : "  (kept blocks add to the peak: MISSED)";
         }
-        if (name.rfind("Negative_First", 0) == 0)
-            verdict = r.peaks.at(name) <= 3.0 ? "  (target <= 3x: met)" : "  (target <= 3x: MISSED)";
+        for (const char* banded : {"Negative_First", "HorizontalFlip_First", "VerticalFlip_First",
+                                   "GrayScale_First", "EdgeEnhancementHigh_First"}) {
+            if (name.rfind(banded, 0) == 0)
+                verdict = r.peaks.at(name) <= 3.0 ? "  (target <= 3x: met)" : "  (target <= 3x: MISSED)";
+        }
         std::printf("%-40s %5.2fx%s\n", name.c_str(), r.peaks.at(name), verdict.c_str());
     }
     std::printf("Load average: %s\n", BenchSupport::loadAverage().c_str());

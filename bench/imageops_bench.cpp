@@ -355,6 +355,12 @@ void menuCommand(benchmark::State& state, const char* item)
 }
 void Window_GrayScale(benchmark::State& s) { menuCommand(s, "ImageGrayScale"); }
 void Window_Negative(benchmark::State& s) { menuCommand(s, "ImageNegative"); }
+void Window_HorizontalFlip(benchmark::State& s) { menuCommand(s, "ImageHorizontalFlip"); }
+void Window_VerticalFlip(benchmark::State& s) { menuCommand(s, "ImageVerticalFlip"); }
+void Window_Despeckle(benchmark::State& s) { menuCommand(s, "ImageDespeckle"); }
+void Window_Enhance(benchmark::State& s) { menuCommand(s, "ImageEnhance"); }
+void Window_Emboss(benchmark::State& s) { menuCommand(s, "ImageEmboss"); }
+void Window_EdgeHigh(benchmark::State& s) { menuCommand(s, "EdgeEnhancementHigh"); }
 
 // Medians of five repetitions: one run on a shared machine says little.
 #define OPS_BENCH(fn) \
@@ -391,6 +397,12 @@ OPS_BENCH(Op_GrayScale);
 OPS_BENCH(Command_GrayScale);
 OPS_BENCH(Window_GrayScale);
 OPS_BENCH(Window_Negative);
+OPS_BENCH(Window_HorizontalFlip);
+OPS_BENCH(Window_VerticalFlip);
+OPS_BENCH(Window_Despeckle);
+OPS_BENCH(Window_Enhance);
+OPS_BENCH(Window_Emboss);
+OPS_BENCH(Window_EdgeHigh);
 
 
 void printComparison(const std::map<std::string, double>& m)

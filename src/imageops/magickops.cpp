@@ -23,22 +23,39 @@ bool magickCommand(winImageViewer& w, std::function<void(Magick::Image&)> operat
     return runImageCommand(w, c);
 }
 
+// As magickCommand, for an operation that keeps the size and reaches no
+// further across rows than `reach`: the library gets the picture in bands.
+bool bandedCommand(winImageViewer& w, RowReach reach, std::function<void(Magick::Image&)> operations)
+{
+    ImageCommand c;
+    c.background = true;
+    c.apply = [reach, ops = std::move(operations)](const QImage& picture) {
+        return throughMagickInBands(picture, ops, reach);
+    };
+    return runImageCommand(w, c);
+}
+
 // As magickCommand; ImageBitDepth then takes the depth the library gives the
 // result. The picture handed over holds 8 bits a channel, and the library is
-// told so: its own default is its quantum depth, 16.
+// told so: its own default is its quantum depth, 16. `reach`, asked once the
+// dialog has closed, tells an operation that may go in bands (see
+// bandedCommand); none: the whole picture at once.
 bool magickDepthCommand(winImageViewer& w, std::function<void(Magick::Image&)> operations,
-                        std::optional<ParameterDialog> dialog = std::nullopt)
+                        std::optional<ParameterDialog> dialog, std::function<std::optional<RowReach>()> reach)
 {
     ImageCommand c;
     c.background = true;
     c.dialog = dialog;
-    c.apply = [&w, ops = std::move(operations)](const QImage& picture) {
+    c.apply = [&w, ops = std::move(operations), reach = std::move(reach)](const QImage& picture) {
         unsigned depth = 0;
-        const QImage result = throughMagick(picture, [&](Magick::Image& image) {
+        // The depth is an attribute the operations set, the same in every band.
+        const auto withDepth = [&](Magick::Image& image) {
             image.depth(8);
             ops(image);
             depth = image.depth();
-        });
+        };
+        const std::optional<RowReach> rows = reach();
+        const QImage result = rows ? throughMagickInBands(picture, withDepth, *rows) : throughMagick(picture, withDepth);
         w.ImageBitDepth = depth;
         return result;
     };
@@ -80,6 +97,19 @@ bool inSide(qint64 v, qint64 low)
     return v >= low && v <= MagickSetup::kMaxSide;
 }
 
+// Operations that make each row from the same row alone.
+constexpr RowReach kRowByRow{};
+constexpr RowReach kRowByRowInPlace{0, false, true};
+
+
+// The width of the library's kernel for this radius and sigma (above 0): more
+// than its convolutions reach, and the fewest rows they take. A radius above 0
+// sets it alone (2 x radius + 1, rounded up); radius 0 sizes it from sigma.
+int kernelWidth(double radius, double sigma)
+{
+    return int(MagickLib::GetOptimalKernelWidth(radius, sigma));
+}
+
 constexpr double kMaxSharpenRadius = 5.0;
 constexpr double kMaxSharpenSigma = 2.0;
 
@@ -89,22 +119,24 @@ constexpr double kMaxSharpenSigma = 2.0;
 
 bool winImageViewer::_ImageHorizontalFlip_Action()
 {
-    return magickCommand(*this, [](Magick::Image& image) { image.flop(); });
+    return bandedCommand(*this, kRowByRow, [](Magick::Image& image) { image.flop(); });
 }
 
 bool winImageViewer::_ImageVerticalFlip_Action()
 {
-    return magickCommand(*this, [](Magick::Image& image) { image.flip(); });
+    return bandedCommand(*this, RowReach{0, true}, [](Magick::Image& image) { image.flip(); });
 }
 
 bool winImageViewer::_ImageGrayScale_Action()
 {
-    return magickDepthCommand(*this, [](Magick::Image& image) { image.modulate(100.0, 0.0, 100.0); });
+    return magickDepthCommand(
+        *this, [](Magick::Image& image) { image.modulate(100.0, 0.0, 100.0); }, std::nullopt,
+        [] { return kRowByRowInPlace; });
 }
 
 bool winImageViewer::_ImageNegative_Action()
 {
-    return magickCommand(*this, [](Magick::Image& image) { image.negate(false); });
+    return bandedCommand(*this, kRowByRowInPlace, [](Magick::Image& image) { image.negate(false); });
 }
 
 bool winImageViewer::_ImageNormalize_Action()
@@ -112,6 +144,7 @@ bool winImageViewer::_ImageNormalize_Action()
     return magickCommand(*this, [](Magick::Image& image) { image.normalize(); });
 }
 
+// The library equalizes its emboss over the whole picture: no bands.
 bool winImageViewer::_ImageEmboss_Action()
 {
     return magickCommand(*this, [](Magick::Image& image) { image.emboss(0.0, 1.0); });
@@ -156,7 +189,8 @@ void winImageViewer::EdgeEnhancement(double radius)
     c.background = true;
     c.takeUndo = false;
     c.apply = [radius](const QImage& picture) {
-        return throughMagick(picture, [radius](Magick::Image& image) { image.edge(radius); });
+        return throughMagickInBands(picture, [radius](Magick::Image& image) { image.edge(radius); },
+                                    RowReach{kernelWidth(radius, 1.0)});
     };
     runImageCommand(*this, c);
 }
@@ -247,7 +281,14 @@ bool winImageViewer::_ImageBitone_Action(qint64)
                                   AdaptiveThresholdHeight);
             image.depth(1);
         },
-        ParameterDialog::BitoneThreshold);
+        ParameterDialog::BitoneThreshold,
+        // The basic threshold goes pixel by pixel; the adaptive one first
+        // normalizes over the whole picture.
+        [this]() -> std::optional<RowReach> {
+            if (BitoneBasic)
+                return std::nullopt;
+            return kRowByRowInPlace;
+        });
 }
 
 bool winImageViewer::_ImageSharpen_Action()
@@ -264,7 +305,9 @@ bool winImageViewer::_ImageSharpen_Action()
             throw UserError(QStringLiteral("The sharpen radius must be from 0 to %1 and the sigma from 0 to %2.")
                                 .arg(kMaxSharpenRadius)
                                 .arg(kMaxSharpenSigma));
-        return throughMagick(picture, [this](Magick::Image& image) { MagickEffects::sharpen(image, radius, sigma); });
+        return throughMagickInBands(
+            picture, [this](Magick::Image& image) { MagickEffects::sharpen(image, radius, sigma); },
+            RowReach{sigma > 0.0 ? kernelWidth(radius, sigma) : 0});
     };
     return runImageCommand(*this, c);
 }

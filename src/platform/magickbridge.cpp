@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -174,13 +175,11 @@ void storesDone()
 #endif
 }
 
-// With `spend`, `pixels` belong to a cache nobody else reads again, handed
-// back to the system as it is converted.
-QImage convert(const Magick::PixelPacket* pixels, int w, int h, bool matte, bool spend)
+// h rows of `pixels` into `out` from row `top` on. With `spend`, `pixels`
+// belong to a cache nobody else reads again, handed back to the system as it
+// is converted.
+void convertInto(const Magick::PixelPacket* pixels, int w, int h, bool matte, bool spend, QImage& out, int top)
 {
-    QImage out = PictureMemory::newPicture(w, h);
-    if (out.isNull())
-        throw std::bad_alloc();
     uchar* const bits = out.bits(); // detached once, before the threads write
     const qsizetype stride = out.bytesPerLine();
     std::optional<Spender> spender;
@@ -191,11 +190,20 @@ QImage convert(const Magick::PixelPacket* pixels, int w, int h, bool matte, bool
     // of the time.
     forRows(h, w, [&](int begin, int end) {
         for (int y = begin; y < end; ++y)
-            rowFromLibrary(pixels + static_cast<qsizetype>(y) * w, reinterpret_cast<QRgb*>(bits + stride * y), w, matte);
+            rowFromLibrary(pixels + static_cast<qsizetype>(y) * w, reinterpret_cast<QRgb*>(bits + stride * (top + y)),
+                           w, matte);
         storesDone();
         if (spender)
             spender->converted(pixels + static_cast<qsizetype>(begin) * w, pixels + static_cast<qsizetype>(end) * w);
     });
+}
+
+QImage convert(const Magick::PixelPacket* pixels, int w, int h, bool matte, bool spend)
+{
+    QImage out = PictureMemory::newPicture(w, h);
+    if (out.isNull())
+        throw std::bad_alloc();
+    convertInto(pixels, w, h, matte, spend, out, 0);
     return out;
 }
 
@@ -278,13 +286,32 @@ QImage takeQImage(Magick::Image& image)
     return take(image, true);
 }
 
+void rowsInto(const Magick::Image& image, int first, int count, QImage& out, int top)
+{
+    const int w = static_cast<int>(image.columns());
+    if (first < 0 || count < 0 || qint64(first) + count > qint64(image.rows()) || w != out.width() || top < 0
+        || qint64(top) + count > out.height() || out.format() != QImage::Format_ARGB32)
+        throw std::logic_error("rows outside the picture");
+    const Magick::PixelPacket* pixels = image.getConstPixels(0, first, w, count);
+    if (!pixels)
+        throw std::runtime_error("cannot read the picture's pixels");
+    convertInto(pixels, w, count, image.matte(), false, out, top);
+}
+
 Magick::Image fromQImage(const QImage& picture)
+{
+    return fromRows(picture, 0, picture.height());
+}
+
+Magick::Image fromRows(const QImage& picture, int first, int count)
 {
     const QImage argb = picture.format() == QImage::Format_ARGB32
         ? picture
         : picture.convertToFormat(QImage::Format_ARGB32);
+    if (first < 0 || count < 0 || qint64(first) + count > argb.height())
+        throw std::logic_error("rows outside the picture");
     const int w = argb.width();
-    const int h = argb.height();
+    const int h = count;
     // A bare image whose cache is written once, rather than one filled with a
     // background first: filling 24 megapixels costs more than the copy itself.
     MagickLib::ImageInfo* info = MagickLib::CloneImageInfo(nullptr);
@@ -302,7 +329,8 @@ Magick::Image fromQImage(const QImage& picture)
     }
     forRows(h, w, [&](int begin, int end) {
         for (int y = begin; y < end; ++y)
-            rowToLibrary(reinterpret_cast<const QRgb*>(argb.constScanLine(y)), pixels + static_cast<qsizetype>(y) * w, w);
+            rowToLibrary(reinterpret_cast<const QRgb*>(argb.constScanLine(first + y)),
+                         pixels + static_cast<qsizetype>(y) * w, w);
         storesDone();
     });
     if (!MagickLib::SyncImagePixels(raw)) {

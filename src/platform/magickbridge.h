@@ -18,6 +18,14 @@ QImage toQImage(const Magick::Image& image);
 QImage takeQImage(Magick::Image& image);
 Magick::Image fromQImage(const QImage& picture);
 
+// The rows [first, first + count) of a picture as an image of their own;
+// rows outside the picture throw std::logic_error.
+Magick::Image fromRows(const QImage& picture, int first, int count);
+// The image's rows [first, first + count) written over the rows of `out`
+// (ARGB32, as wide as the image) from row `top` on; rows outside either throw
+// std::logic_error.
+void rowsInto(const Magick::Image& image, int first, int count, QImage& out, int top);
+
 struct Loaded {
     QImage picture;
     unsigned depth = 0; // the bit depth the library reports for the file
