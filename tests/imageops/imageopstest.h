@@ -153,6 +153,25 @@ inline winImageViewer* activeWindowWith(const QImage& picture)
     return w;
 }
 
+// Sets a command's parameters on the main window before its dialog's OK.
+using Parameters = std::function<void(winImageViewer&)>;
+
+inline Parameters sharpen(double radius, double sigma)
+{
+    return [=](winImageViewer& w) {
+        w.radius = radius;
+        w.sigma = sigma;
+    };
+}
+
+inline Parameters basicBitone(qint64 threshold)
+{
+    return [=](winImageViewer& w) {
+        w.BitoneBasic = false;
+        w.Threshhold = threshold;
+    };
+}
+
 } // namespace ImageOpsTest
 
 Q_DECLARE_METATYPE(ParameterDialog)

@@ -10,8 +10,6 @@ using namespace ImageOpsTest;
 
 namespace {
 
-using Parameters = std::function<void(winImageViewer&)>;
-
 // Every channel random, alpha too.
 QImage noise(int width, int height, quint32 seed)
 {
@@ -47,22 +45,6 @@ QImage ramps(int width, int height)
     p.setPen(Qt::NoPen);
     p.drawEllipse(QPoint(width / 2, height / 2), width / 3, height / 5);
     return picture;
-}
-
-Parameters sharpen(double radius, double sigma)
-{
-    return [=](winImageViewer& w) {
-        w.radius = radius;
-        w.sigma = sigma;
-    };
-}
-
-Parameters basicBitone(qint64 threshold)
-{
-    return [=](winImageViewer& w) {
-        w.BitoneBasic = false;
-        w.Threshhold = threshold;
-    };
 }
 
 struct Outcome {

@@ -9,8 +9,6 @@ using namespace ImageOpsTest;
 
 namespace {
 
-using Parameters = std::function<void(winImageViewer&)>;
-
 constexpr qint64 kHugest = std::numeric_limits<qint64>::max();
 constexpr qint64 kLowest = std::numeric_limits<qint64>::min();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -18,14 +16,6 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 const QString kSharpenRange = QStringLiteral("The sharpen radius must be from 0 to 5 and the sigma from 0 to 2.");
 const QString kLibraryFailure = QStringLiteral("Error processing image: ");
-
-Parameters sharpen(double radius, double sigma)
-{
-    return [=](winImageViewer& w) {
-        w.radius = radius;
-        w.sigma = sigma;
-    };
-}
 
 Parameters rotation(qint64 degrees)
 {
@@ -48,14 +38,6 @@ Parameters adaptiveBitone(qint64 side)
         w.AdaptiveThreshold = 20;
         w.AdaptiveThresholdWidth = side;
         w.AdaptiveThresholdHeight = side;
-    };
-}
-
-Parameters basicBitone(qint64 threshold)
-{
-    return [=](winImageViewer& w) {
-        w.BitoneBasic = false;
-        w.Threshhold = threshold;
     };
 }
 
