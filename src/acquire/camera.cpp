@@ -14,9 +14,7 @@ std::unique_ptr<CameraSystem>& installed()
 
 std::unique_ptr<CameraSystem> makeQtCameraSystem()
 {
-    using Make = CameraSystem* (*)();
-    const auto make = reinterpret_cast<Make>(OwnModule::entry("zelvin-camera", "zelvinMakeQtCameraSystem"));
-    return std::unique_ptr<CameraSystem>(make());
+    return OwnModule::make<CameraSystem>("zelvin-camera", "zelvinMakeQtCameraSystem");
 }
 
 CameraSystem& CameraSystem::instance()

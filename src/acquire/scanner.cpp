@@ -22,9 +22,7 @@ std::unique_ptr<Scanner> Scanner::create()
 
 std::unique_ptr<Scanner> makeSaneScanner()
 {
-    using Make = Scanner* (*)();
-    const auto make = reinterpret_cast<Make>(OwnModule::entry("zelvin-scanner", "zelvinMakeSaneScanner"));
-    return std::unique_ptr<Scanner>(make());
+    return OwnModule::make<Scanner>("zelvin-scanner", "zelvinMakeSaneScanner");
 }
 
 Scanner::Factory Scanner::setFactory(Factory f)

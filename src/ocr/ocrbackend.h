@@ -30,7 +30,6 @@ public:
     virtual void forEachWord(const std::function<void(const QRect& box, float confidence)>& visit) const = 0;
 };
 
-// The module's entry: a new backend, owned by the caller.
-using MakeOcrBackend = OcrBackend* (*)();
+// The module's entry, an `OcrBackend* ()`: a new backend, owned by the caller.
 inline constexpr const char* kOcrModule = "zelvin-ocr";
 inline constexpr const char* kMakeOcrBackend = "zelvinMakeOcrBackend";

@@ -22,8 +22,7 @@ bool hasData(const QString& dataFolder, const QString& code)
 
 std::unique_ptr<OcrBackend> makeBackend()
 {
-    const auto make = reinterpret_cast<MakeOcrBackend>(OwnModule::entry(kOcrModule, kMakeOcrBackend));
-    return std::unique_ptr<OcrBackend>(make());
+    return OwnModule::make<OcrBackend>(kOcrModule, kMakeOcrBackend);
 }
 
 } // namespace

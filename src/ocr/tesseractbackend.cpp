@@ -42,9 +42,7 @@ class TesseractBackend final : public OcrBackend {
 public:
     ~TesseractBackend() override
     {
-        if (m_api)
-            m_api->End();
-        m_api.reset();
+        stop();
         if (m_page)
             pixDestroy(&m_page);
     }

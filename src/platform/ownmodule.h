@@ -1,6 +1,8 @@
 #pragma once
 #include <QFunctionPointer>
 
+#include <memory>
+
 // Code that needs a heavy library only for a menu command (the OCR engine,
 // the scanner layer, the camera) is built into a module of our own beside the
 // program ("zelvin-ocr" is lib zelvin-ocr.so in the program's folder) and
@@ -13,5 +15,14 @@ namespace OwnModule {
 // first call; thread-safe. Throws UserError naming the module and why when
 // it cannot be loaded or has no such entry.
 QFunctionPointer entry(const char* name, const char* symbol);
+
+// A new object from the module's maker `symbol`, a function `T* ()` whose
+// result the caller owns. Throws as entry does.
+template <typename T>
+std::unique_ptr<T> make(const char* name, const char* symbol)
+{
+    using Maker = T* (*)();
+    return std::unique_ptr<T>(reinterpret_cast<Maker>(entry(name, symbol))());
+}
 
 } // namespace OwnModule
