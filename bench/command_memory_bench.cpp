@@ -15,7 +15,7 @@
 // Target: each command that hands the library its picture in bands of rows
 // at most 3x on its _First (the others 1x more for the earlier undo copy).
 // Emboss goes over whole (the library equalizes it over the whole picture),
-// and so do Despeckle and Enhance, whose bands were slower: measured, no target.
+// and so does Despeckle: measured, no target.
 #include "app/winimageviewer.h"
 #include "benchapp.h"
 #include "benchsupport.h"
@@ -190,7 +190,7 @@ void printSummary(const PeakReporter& r)
                                                                     : "  (kept blocks add to the peak: MISSED)";
         }
         for (const char* banded : {"Negative_First", "HorizontalFlip_First", "VerticalFlip_First",
-                                   "GrayScale_First", "EdgeEnhancementHigh_First"}) {
+                                   "GrayScale_First", "EdgeEnhancementHigh_First", "Enhance_First"}) {
             if (name.rfind(banded, 0) == 0)
                 verdict = r.peaks.at(name) <= 3.0 ? "  (target <= 3x: met)" : "  (target <= 3x: MISSED)";
         }

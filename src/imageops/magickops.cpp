@@ -100,6 +100,7 @@ bool inSide(qint64 v, qint64 low)
 // Operations that make each row from the same row alone.
 constexpr RowReach kRowByRow{};
 constexpr RowReach kRowByRowInPlace{0, false, true};
+constexpr int kEnhanceWindow = 5;
 
 
 // The width of the library's kernel for this radius and sigma (above 0): more
@@ -155,9 +156,11 @@ bool winImageViewer::_ImageDespeckle_Action()
     return magickCommand(*this, [](Magick::Image& image) { image.despeckle(); });
 }
 
+// The library's enhance weighs each pixel's 5 x 5 neighbours (and gives
+// nothing for a picture smaller than that): the window is the margin.
 bool winImageViewer::_ImageEnhance_Action()
 {
-    return magickCommand(*this, [](Magick::Image& image) { image.enhance(); });
+    return bandedCommand(*this, RowReach{kEnhanceWindow}, [](Magick::Image& image) { image.enhance(); });
 }
 
 // Level n filters with radius n + 1.

@@ -81,6 +81,7 @@ void addCommandRows()
     row("ImageGrayScale");
     row("EdgeEnhancementLow");
     row("EdgeEnhancementHigh");
+    row("ImageEnhance");
     QTest::newRow("sharpen, kernel from the radius") << QStringLiteral("ImageSharpen") << sharpen(5.0, 2.0);
     QTest::newRow("sharpen, kernel from sigma") << QStringLiteral("ImageSharpen") << sharpen(0.0, 2.0);
     QTest::newRow("basic bitone") << QStringLiteral("ImageBitone") << basicBitone(120);
@@ -140,6 +141,8 @@ private slots:
         QTest::addColumn<std::function<void(Magick::Image&)>>("operation");
         QTest::newRow("sharpen 5, 2, 4 rows")
             << 4 << std::function<void(Magick::Image&)>([](Magick::Image& i) { i.sharpen(5.0, 2.0); });
+        QTest::newRow("enhance, 1 row")
+            << 1 << std::function<void(Magick::Image&)>([](Magick::Image& i) { i.enhance(); });
     }
 
     void aShortMarginChangesTheResult()
