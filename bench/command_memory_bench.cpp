@@ -12,10 +12,11 @@
 // _Second: the same with no pause, while the memory the earlier command freed
 // may still be kept for reuse. Kept blocks must not raise the peak: each
 // _Second is at most its _AfterPause.
-// Target: each command that hands the library its picture in bands of rows
-// at most 3x on its _First (the others 1x more for the earlier undo copy).
-// Emboss goes over whole (the library equalizes it over the whole picture),
-// and so does Despeckle: measured, no target.
+// Target: each command that hands the library its picture in bands of rows,
+// and the quarter turns the program does itself, at most 3x on its _First
+// (the others 1x more for the earlier undo copy). Emboss goes over whole (the
+// library equalizes it over the whole picture), and so do Despeckle and
+// Normalize: measured, no target.
 #include "app/winimageviewer.h"
 #include "benchapp.h"
 #include "benchsupport.h"
@@ -97,7 +98,7 @@ void measure(benchmark::State& state, Before how, const char* before, const char
         over = (BenchSupport::peakMegabytes() - baseline) / pictureMb(picture);
         state.ResumeTiming();
     }
-    if (w->mypict.size() != picture.size())
+    if (w->mypict.size() != picture.size() && w->mypict.size() != picture.size().transposed())
         state.SkipWithError("the command left no picture of the same size");
     clearDocument(w);
     state.counters["peak_over_picture"] = over;
@@ -113,6 +114,9 @@ constexpr const char* kGrayScale = "ImageGrayScale";
 constexpr const char* kEnhance = "ImageEnhance";
 constexpr const char* kEmboss = "ImageEmboss";
 constexpr const char* kEdge = "EdgeEnhancementHigh";
+constexpr const char* kNormalize = "ImageNormalize";
+constexpr const char* kRotate90 = "Rotate90Deg";
+constexpr const char* kRotate180 = "Rotate180Deg";
 
 void NegativeFirst(benchmark::State& s) { measure(s, Before::Nothing, nullptr, kNegative); }
 void NegativeAfterPause(benchmark::State& s) { measure(s, Before::Pause, kNegative, kNegative); }
@@ -128,6 +132,9 @@ void GrayScaleFirst(benchmark::State& s) { measure(s, Before::Nothing, nullptr, 
 void EnhanceFirst(benchmark::State& s) { measure(s, Before::Nothing, nullptr, kEnhance); }
 void EmbossFirst(benchmark::State& s) { measure(s, Before::Nothing, nullptr, kEmboss); }
 void EdgeFirst(benchmark::State& s) { measure(s, Before::Nothing, nullptr, kEdge); }
+void NormalizeFirst(benchmark::State& s) { measure(s, Before::Nothing, nullptr, kNormalize); }
+void Rotate90First(benchmark::State& s) { measure(s, Before::Nothing, nullptr, kRotate90); }
+void Rotate180First(benchmark::State& s) { measure(s, Before::Nothing, nullptr, kRotate180); }
 // The blocks of another route's command, then the kit's.
 void EqualizeFirst(benchmark::State& s) { measure(s, Before::Nothing, nullptr, kEqualize); }
 void EqualizeAfterPause(benchmark::State& s) { measure(s, Before::Pause, kDespeckle, kEqualize); }
@@ -151,6 +158,9 @@ MEMORY_BENCH(GrayScaleFirst, "GrayScale_First", 6000);
 MEMORY_BENCH(EnhanceFirst, "Enhance_First", 6000);
 MEMORY_BENCH(EmbossFirst, "Emboss_First", 2400);
 MEMORY_BENCH(EdgeFirst, "EdgeEnhancementHigh_First", 6000);
+MEMORY_BENCH(NormalizeFirst, "Normalize_First", 6000);
+MEMORY_BENCH(Rotate90First, "Rotate90_First", 6000);
+MEMORY_BENCH(Rotate180First, "Rotate180_First", 6000);
 MEMORY_BENCH(EqualizeFirst, "EqualizeAfterDespeckle_First", 2400);
 MEMORY_BENCH(EqualizeAfterPause, "EqualizeAfterDespeckle_AfterPause", 2400);
 MEMORY_BENCH(EqualizeSecond, "EqualizeAfterDespeckle_Second", 2400);
@@ -190,7 +200,8 @@ void printSummary(const PeakReporter& r)
                                                                     : "  (kept blocks add to the peak: MISSED)";
         }
         for (const char* banded : {"Negative_First", "HorizontalFlip_First", "VerticalFlip_First",
-                                   "GrayScale_First", "EdgeEnhancementHigh_First", "Enhance_First"}) {
+                                   "GrayScale_First", "EdgeEnhancementHigh_First", "Enhance_First",
+                                   "Rotate90_First", "Rotate180_First"}) {
             if (name.rfind(banded, 0) == 0)
                 verdict = r.peaks.at(name) <= 3.0 ? "  (target <= 3x: met)" : "  (target <= 3x: MISSED)";
         }

@@ -18,6 +18,7 @@
 #include "app/zelvinocr.h"
 #include "imageops/imagecommand.h"
 #include "imageops/pixelalgorithms.h"
+#include "imageops/quarterturns.h"
 #include "kit/kitparallel.h"
 #include "kit/rawbitmap.h"
 #include "platform/magickbridge.h"
@@ -331,6 +332,15 @@ void Command_Flop(benchmark::State& s) { magickCommand(s, [](Magick::Image& i) {
 void Command_Negate(benchmark::State& s) { magickCommand(s, [](Magick::Image& i) { i.negate(false); }); }
 void Command_Negate_Cold(benchmark::State& s) { magickCommandCold(s, [](Magick::Image& i) { i.negate(false); }); }
 void Command_Rotate90(benchmark::State& s) { magickCommand(s, [](Magick::Image& i) { i.rotate(90.0); }); }
+// The menu's quarter turn, done by the program: the same pixels as Command_Rotate90.
+void Own_Rotate90(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QImage out = QuarterTurns::apply(BenchSupport::photo().picture, 1);
+        benchmark::DoNotOptimize(out.constBits());
+    }
+    setBytes(state);
+}
 void Command_Despeckle(benchmark::State& s) { magickCommand(s, [](Magick::Image& i) { i.despeckle(); }); }
 void Op_GrayScale(benchmark::State& s) { magickOnly(s, [](Magick::Image& i) { i.modulate(100.0, 0.0, 100.0); }); }
 void Command_GrayScale(benchmark::State& s) { magickCommand(s, [](Magick::Image& i) { i.modulate(100.0, 0.0, 100.0); }); }
@@ -391,6 +401,7 @@ OPS_BENCH(Command_Negate);
 OPS_BENCH(Command_Negate_Cold);
 OPS_BENCH(Op_Rotate90);
 OPS_BENCH(Command_Rotate90);
+OPS_BENCH(Own_Rotate90);
 OPS_BENCH(Op_Despeckle);
 OPS_BENCH(Command_Despeckle);
 OPS_BENCH(Op_GrayScale);

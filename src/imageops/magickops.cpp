@@ -3,6 +3,7 @@
 #include "imageops/imagecommand.h"
 #include "imageops/magickeffects.h"
 #include "imageops/medianfilter.h"
+#include "imageops/quarterturns.h"
 #include "platform/errors.h"
 #include "platform/magicksetup.h"
 
@@ -62,10 +63,15 @@ bool magickDepthCommand(winImageViewer& w, std::function<void(Magick::Image&)> o
     return runImageCommand(w, c);
 }
 
-bool rotateCommand(winImageViewer& w, std::function<double()> degrees, std::optional<ParameterDialog> dialog = std::nullopt)
+// The library's turn by whole quarters only moves pixels: the program's own
+// does the same in a fraction of the time and memory.
+bool quarterTurnCommand(winImageViewer& w, int turns)
 {
-    return magickCommand(
-        w, [degrees = std::move(degrees)](Magick::Image& image) { image.rotate(degrees()); }, dialog, true);
+    ImageCommand c;
+    c.background = true;
+    c.recordSize = true;
+    c.apply = [turns](const QImage& picture) { return QuarterTurns::apply(picture, turns); };
+    return runImageCommand(w, c);
 }
 
 // Magick++'s colorSpace setter takes grey for an RGB-like space and leaves
@@ -233,17 +239,17 @@ bool winImageViewer::_EdgeEnhancementHigh_Action()
 
 bool winImageViewer::_Rotate90Deg_Action()
 {
-    return rotateCommand(*this, [] { return 90.0; });
+    return quarterTurnCommand(*this, 1);
 }
 
 bool winImageViewer::_Rotate180Deg_Action()
 {
-    return rotateCommand(*this, [] { return 180.0; });
+    return quarterTurnCommand(*this, 2);
 }
 
 bool winImageViewer::_Rotate270Deg_Action()
 {
-    return rotateCommand(*this, [] { return 270.0; });
+    return quarterTurnCommand(*this, 3);
 }
 
 bool winImageViewer::_RotateFreeRotation_Action()

@@ -2,6 +2,7 @@
 // parameters from the main window and, for some, a new size to record.
 #include "imageopstest.h"
 
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSlider>
 
@@ -22,6 +23,17 @@ QImage greyRamp()
         for (int x = 0; x < 256; ++x)
             picture.setPixel(x, y, qRgb(x, x, x));
     return picture;
+}
+
+// Every channel random, alpha too.
+QImage noise(int width, int height, quint32 seed, QImage::Format format = QImage::Format_ARGB32)
+{
+    QRandomGenerator random(seed);
+    QImage picture(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, random.generate());
+    return picture.convertToFormat(format);
 }
 
 } // namespace
@@ -69,6 +81,42 @@ private slots:
         trigger(w, QStringLiteral("Rotate270Deg"));
         QVERIFY(samePixels(w->mypict, picture));
         QCOMPARE(w->lblHeightWidth->text(), sizeLabel(5, 3));
+    }
+
+    // The menu's quarter turns give what the library's rotation gives, byte
+    // for byte, on every shape and on an opaque picture of another format.
+    void quarterTurnsAreTheLibrarys_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<double>("degrees");
+        QTest::addColumn<QImage>("picture");
+        const QList<QPair<const char*, QImage>> pictures = {
+            {"noise 23 x 97", noise(23, 97, 1)},
+            {"noise 130 x 67", noise(130, 67, 2)},
+            {"one row", noise(57, 1, 3)},
+            {"one column", noise(1, 83, 4)},
+            {"one pixel", noise(1, 1, 5)},
+            {"opaque RGB32", noise(71, 29, 6, QImage::Format_RGB32)},
+        };
+        const QList<QPair<const char*, double>> turns = {
+            {"Rotate90Deg", 90.0}, {"Rotate180Deg", 180.0}, {"Rotate270Deg", 270.0}};
+        for (const auto& [item, degrees] : turns)
+            for (const auto& [name, picture] : pictures)
+                QTest::addRow("%s, %s", item, name) << QString::fromLatin1(item) << degrees << picture;
+    }
+
+    void quarterTurnsAreTheLibrarys()
+    {
+        QFETCH(QString, item);
+        QFETCH(double, degrees);
+        QFETCH(QImage, picture);
+        const QImage expected = magick(picture, [degrees](Magick::Image& image) { image.rotate(degrees); });
+        winImageViewer* w = windowWith(picture);
+        trigger(w, item);
+        QVERIFY(TestSupport::ui().messages.isEmpty());
+        QCOMPARE(w->mypict.format(), expected.format());
+        QCOMPARE(w->mypict.size(), expected.size());
+        QVERIFY(w->mypict == expected);
     }
 
     void freeRotationPassesTheAngle_data()
