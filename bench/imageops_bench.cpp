@@ -364,14 +364,22 @@ void Own_Despeckle(benchmark::State& s) { ownDespeckle(s, BenchSupport::photo().
 void Own_Despeckle_OneThread(benchmark::State& s) { ownDespeckle(s, BenchSupport::photo().picture, 1); }
 void Own_Despeckle_2400(benchmark::State& s) { ownDespeckle(s, smallPhoto(), 0); }
 void Own_Despeckle_2400_OneThread(benchmark::State& s) { ownDespeckle(s, smallPhoto(), 1); }
-// The route the command took before: the picture through the library and back.
-void Command_Despeckle_2400(benchmark::State& state)
+// The route the command took before: the picture through the library and
+// back; 0 threads: as many as the library takes.
+void libraryDespeckle(benchmark::State& state, const QImage& picture, int threads)
 {
+    const auto before = MagickLib::GetMagickResourceLimit(MagickLib::ThreadsResource);
+    if (threads > 0)
+        MagickLib::SetMagickResourceLimit(MagickLib::ThreadsResource, threads);
     for (auto _ : state) {
-        QImage out = throughMagick(smallPhoto(), [](Magick::Image& i) { i.despeckle(); });
+        QImage out = throughMagick(picture, [](Magick::Image& i) { i.despeckle(); });
         benchmark::DoNotOptimize(out.constBits());
     }
+    MagickLib::SetMagickResourceLimit(MagickLib::ThreadsResource, before);
 }
+
+void Command_Despeckle_2400(benchmark::State& s) { libraryDespeckle(s, smallPhoto(), 0); }
+void Command_Despeckle_2400_OneThread(benchmark::State& s) { libraryDespeckle(s, smallPhoto(), 1); }
 
 // The whole menu command as the user runs it: busy label, undo copy, the
 // library route and the view update, on the main window.
@@ -436,6 +444,7 @@ OPS_BENCH(Own_Despeckle_OneThread);
 OPS_BENCH(Own_Despeckle_2400);
 OPS_BENCH(Own_Despeckle_2400_OneThread);
 OPS_BENCH(Command_Despeckle_2400);
+OPS_BENCH(Command_Despeckle_2400_OneThread);
 OPS_BENCH(Op_GrayScale);
 OPS_BENCH(Command_GrayScale);
 OPS_BENCH(Window_GrayScale);
@@ -502,6 +511,11 @@ void printComparison(const std::map<std::string, double>& m)
         if (own > 0 && lib > 0)
             std::printf("Despeckle %s: own %.2f ms, through the library %.2f ms: %.1fx faster\n", size, own, lib, lib / own);
     }
+    const double ownOne = BenchSupport::find(m, "Own_Despeckle_2400_OneThread");
+    const double libOne = BenchSupport::find(m, "Command_Despeckle_2400_OneThread");
+    if (ownOne > 0 && libOne > 0)
+        std::printf("Despeckle 2400 x 1600 on one thread: own %.2f ms, through the library %.2f ms: %.1fx faster\n",
+                    ownOne, libOne, libOne / ownOne);
     if (ownBig > 0 && copyMem > 0)
         std::printf("Own Despeckle 6000 x 4000: %.2fx of a memcpy\n", ownBig / copyMem);
     std::printf("Load average: %s\n", BenchSupport::loadAverage().c_str());
