@@ -1,8 +1,10 @@
 // The most memory a menu command takes, as a multiple of the picture's 8-bit
 // pixels (width x height x 4 bytes): the process's peak resident size during
 // the command, less what it held with no picture at all, so the document
-// itself counts as 1. Pictures of 6000 x 4000, 2400 x 1600 where the library's
-// Despeckle runs (it takes many seconds a run on the larger one).
+// itself counts as 1. Pictures of 6000 x 4000, 2400 x 1600 where the library
+// works on the whole picture and takes seconds a run on the larger one
+// (Emboss); Despeckle at both, the smaller as it was measured when the
+// library did it (6.26x on its _First).
 //
 //   build/bin/command_memory_bench
 //
@@ -13,10 +15,10 @@
 // may still be kept for reuse. Kept blocks must not raise the peak: each
 // _Second is at most its _AfterPause.
 // Target: each command that hands the library its picture in bands of rows,
-// and the quarter turns the program does itself, at most 3x on its _First
-// (the others 1x more for the earlier undo copy). Emboss goes over whole (the
-// library equalizes it over the whole picture), and so do Despeckle and
-// Normalize: measured, no target.
+// and Despeckle and the quarter turns, which the program does itself, at
+// most 3x on its _First (the others 1x more for the earlier undo copy).
+// Emboss goes over whole (the library equalizes it over the whole picture),
+// and so does Normalize: measured, no target.
 #include "app/winimageviewer.h"
 #include "benchapp.h"
 #include "benchsupport.h"
@@ -135,10 +137,10 @@ void EdgeFirst(benchmark::State& s) { measure(s, Before::Nothing, nullptr, kEdge
 void NormalizeFirst(benchmark::State& s) { measure(s, Before::Nothing, nullptr, kNormalize); }
 void Rotate90First(benchmark::State& s) { measure(s, Before::Nothing, nullptr, kRotate90); }
 void Rotate180First(benchmark::State& s) { measure(s, Before::Nothing, nullptr, kRotate180); }
-// The blocks of another route's command, then the kit's.
+// The blocks of another route's command (the library's, whole), then the kit's.
 void EqualizeFirst(benchmark::State& s) { measure(s, Before::Nothing, nullptr, kEqualize); }
-void EqualizeAfterPause(benchmark::State& s) { measure(s, Before::Pause, kDespeckle, kEqualize); }
-void EqualizeSecond(benchmark::State& s) { measure(s, Before::NoPause, kDespeckle, kEqualize); }
+void EqualizeAfterPause(benchmark::State& s) { measure(s, Before::Pause, kEmboss, kEqualize); }
+void EqualizeSecond(benchmark::State& s) { measure(s, Before::NoPause, kEmboss, kEqualize); }
 
 #define MEMORY_BENCH(fn, name, width)                                                                    \
     BENCHMARK(fn)->Name(name)->Arg(width)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1) \
@@ -153,6 +155,9 @@ MEMORY_BENCH(FlipSecond, "HorizontalFlip_Second", 6000);
 MEMORY_BENCH(DespeckleFirst, "Despeckle_First", 2400);
 MEMORY_BENCH(DespeckleAfterPause, "Despeckle_AfterPause", 2400);
 MEMORY_BENCH(DespeckleSecond, "Despeckle_Second", 2400);
+MEMORY_BENCH(DespeckleFirst, "Despeckle_First", 6000);
+MEMORY_BENCH(DespeckleAfterPause, "Despeckle_AfterPause", 6000);
+MEMORY_BENCH(DespeckleSecond, "Despeckle_Second", 6000);
 MEMORY_BENCH(VerticalFlipFirst, "VerticalFlip_First", 6000);
 MEMORY_BENCH(GrayScaleFirst, "GrayScale_First", 6000);
 MEMORY_BENCH(EnhanceFirst, "Enhance_First", 6000);
@@ -161,9 +166,9 @@ MEMORY_BENCH(EdgeFirst, "EdgeEnhancementHigh_First", 6000);
 MEMORY_BENCH(NormalizeFirst, "Normalize_First", 6000);
 MEMORY_BENCH(Rotate90First, "Rotate90_First", 6000);
 MEMORY_BENCH(Rotate180First, "Rotate180_First", 6000);
-MEMORY_BENCH(EqualizeFirst, "EqualizeAfterDespeckle_First", 2400);
-MEMORY_BENCH(EqualizeAfterPause, "EqualizeAfterDespeckle_AfterPause", 2400);
-MEMORY_BENCH(EqualizeSecond, "EqualizeAfterDespeckle_Second", 2400);
+MEMORY_BENCH(EqualizeFirst, "EqualizeAfterEmboss_First", 2400);
+MEMORY_BENCH(EqualizeAfterPause, "EqualizeAfterEmboss_AfterPause", 2400);
+MEMORY_BENCH(EqualizeSecond, "EqualizeAfterEmboss_Second", 2400);
 
 // Keeps the median of each case's peak, for the table after the run.
 class PeakReporter : public benchmark::ConsoleReporter {
@@ -201,7 +206,7 @@ void printSummary(const PeakReporter& r)
         }
         for (const char* banded : {"Negative_First", "HorizontalFlip_First", "VerticalFlip_First",
                                    "GrayScale_First", "EdgeEnhancementHigh_First", "Enhance_First",
-                                   "Rotate90_First", "Rotate180_First"}) {
+                                   "Despeckle_First", "Rotate90_First", "Rotate180_First"}) {
             if (name.rfind(banded, 0) == 0)
                 verdict = r.peaks.at(name) <= 3.0 ? "  (target <= 3x: met)" : "  (target <= 3x: MISSED)";
         }

@@ -13,9 +13,13 @@
 // 1.5x a memcpy's bytes) and the round trip each within 4x of it; Negative
 // within 2x of the library's negate alone. The _Cold runs give the process's
 // kept memory back before each round: the first command after a pause.
+// Despeckle: the program's own copy of the library's filter (Own_) against
+// the library's route (Command_), on the photo and on it at 2400 x 1600; the
+// two give the same pixels (checked before the run on a cut-out).
 #include "app/startup.h"
 #include "app/winimageviewer.h"
 #include "app/zelvinocr.h"
+#include "imageops/despeckle.h"
 #include "imageops/imagecommand.h"
 #include "imageops/pixelalgorithms.h"
 #include "imageops/quarterturns.h"
@@ -39,6 +43,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -345,6 +350,47 @@ void Command_Despeckle(benchmark::State& s) { magickCommand(s, [](Magick::Image&
 void Op_GrayScale(benchmark::State& s) { magickOnly(s, [](Magick::Image& i) { i.modulate(100.0, 0.0, 100.0); }); }
 void Command_GrayScale(benchmark::State& s) { magickCommand(s, [](Magick::Image& i) { i.modulate(100.0, 0.0, 100.0); }); }
 
+// ---- Despeckle: the program's own copy against the library's ----
+
+// The photo at 2400 x 1600, as command_memory_bench has it.
+const QImage& smallPhoto()
+{
+    static const QImage small = BenchSupport::photo().picture.scaled(2400, 1600);
+    return small;
+}
+
+void ownDespeckle(benchmark::State& state, const QImage& picture, int threads)
+{
+    KitParallel::SetThreadLimit(threads);
+    for (auto _ : state) {
+        QImage out = Despeckle::apply(picture);
+        benchmark::DoNotOptimize(out.constBits());
+    }
+    KitParallel::SetThreadLimit(0);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * picture.width() * picture.height() * 4);
+}
+
+void Own_Despeckle(benchmark::State& s) { ownDespeckle(s, BenchSupport::photo().picture, 0); }
+void Own_Despeckle_OneThread(benchmark::State& s) { ownDespeckle(s, BenchSupport::photo().picture, 1); }
+void Own_Despeckle_2400(benchmark::State& s) { ownDespeckle(s, smallPhoto(), 0); }
+void Own_Despeckle_2400_OneThread(benchmark::State& s) { ownDespeckle(s, smallPhoto(), 1); }
+// The route the command took before: the picture through the library and
+// back; 0 threads: as many as the library takes.
+void libraryDespeckle(benchmark::State& state, const QImage& picture, int threads)
+{
+    const auto before = MagickLib::GetMagickResourceLimit(MagickLib::ThreadsResource);
+    if (threads > 0)
+        MagickLib::SetMagickResourceLimit(MagickLib::ThreadsResource, threads);
+    for (auto _ : state) {
+        QImage out = throughMagick(picture, [](Magick::Image& i) { i.despeckle(); });
+        benchmark::DoNotOptimize(out.constBits());
+    }
+    MagickLib::SetMagickResourceLimit(MagickLib::ThreadsResource, before);
+}
+
+void Command_Despeckle_2400(benchmark::State& s) { libraryDespeckle(s, smallPhoto(), 0); }
+void Command_Despeckle_2400_OneThread(benchmark::State& s) { libraryDespeckle(s, smallPhoto(), 1); }
+
 // The whole menu command as the user runs it: busy label, undo copy, the
 // library route and the view update, on the main window.
 void menuCommand(benchmark::State& state, const char* item)
@@ -404,6 +450,12 @@ OPS_BENCH(Command_Rotate90);
 OPS_BENCH(Own_Rotate90);
 OPS_BENCH(Op_Despeckle);
 OPS_BENCH(Command_Despeckle);
+OPS_BENCH(Own_Despeckle);
+OPS_BENCH(Own_Despeckle_OneThread);
+OPS_BENCH(Own_Despeckle_2400);
+OPS_BENCH(Own_Despeckle_2400_OneThread);
+OPS_BENCH(Command_Despeckle_2400);
+OPS_BENCH(Command_Despeckle_2400_OneThread);
 OPS_BENCH(Op_GrayScale);
 OPS_BENCH(Command_GrayScale);
 OPS_BENCH(Window_GrayScale);
@@ -464,6 +516,19 @@ void printComparison(const std::map<std::string, double>& m)
             std::printf("Negative through the library%s %.2f ms: %.2fx of its negate alone, %.2f ms (target <= 2x: %s)\n",
                         what, negative, negative / negate, negate, negative / negate <= 2.0 ? "met" : "MISSED");
     }
+    const double ownBig = BenchSupport::find(m, "Own_Despeckle"), libBig = BenchSupport::find(m, "Command_Despeckle");
+    const double ownSmall = BenchSupport::find(m, "Own_Despeckle_2400"), libSmall = BenchSupport::find(m, "Command_Despeckle_2400");
+    for (const auto& [size, own, lib] : {std::tuple{"6000 x 4000", ownBig, libBig}, std::tuple{"2400 x 1600", ownSmall, libSmall}}) {
+        if (own > 0 && lib > 0)
+            std::printf("Despeckle %s: own %.2f ms, through the library %.2f ms: %.1fx faster\n", size, own, lib, lib / own);
+    }
+    const double ownOne = BenchSupport::find(m, "Own_Despeckle_2400_OneThread");
+    const double libOne = BenchSupport::find(m, "Command_Despeckle_2400_OneThread");
+    if (ownOne > 0 && libOne > 0)
+        std::printf("Despeckle 2400 x 1600 on one thread: own %.2f ms, through the library %.2f ms: %.1fx faster\n",
+                    ownOne, libOne, libOne / ownOne);
+    if (ownBig > 0 && copyMem > 0)
+        std::printf("Own Despeckle 6000 x 4000: %.2fx of a memcpy\n", ownBig / copyMem);
     std::printf("Load average: %s\n", BenchSupport::loadAverage().c_str());
     const double wGrey = BenchSupport::find(m, "Window_GrayScale"), wNeg = BenchSupport::find(m, "Window_Negative");
     if (wGrey > 0 && wNeg > 0)
@@ -492,6 +557,10 @@ int main(int argc, char** argv)
         const bool same = DirectCache::toQImage(viaBridge) == MagickBridge::toQImage(viaBridge)
             && MagickBridge::toQImage(DirectCache::fromQImage(small)) == small;
         std::printf("Direct pixel-cache transfer %s the bridge's pixels\n", same ? "matches" : "DOES NOT MATCH");
+        // The own Despeckle must give the library's pixels, or its figures mean nothing.
+        const QImage cut = BenchSupport::photoLikePicture().copy(2700, 1800, 600, 400);
+        const bool despeckleSame = Despeckle::apply(cut) == throughMagick(cut, [](Magick::Image& i) { i.despeckle(); });
+        std::printf("Own Despeckle %s the library's pixels\n", despeckleSame ? "matches" : "DOES NOT MATCH");
     }
     const int code = BenchSupport::runRecorded(argc, argv, printComparison);
     return code;

@@ -1,5 +1,6 @@
 // Image operations done by GraphicsMagick on the full-size picture.
 #include "app/winimageviewer.h"
+#include "imageops/despeckle.h"
 #include "imageops/imagecommand.h"
 #include "imageops/magickeffects.h"
 #include "imageops/medianfilter.h"
@@ -157,9 +158,14 @@ bool winImageViewer::_ImageEmboss_Action()
     return magickCommand(*this, [](Magick::Image& image) { image.emboss(0.0, 1.0); });
 }
 
+// The library's despeckle, done by the program's own copy of it: the same
+// pixels, without the library's 16-bit copies of the picture.
 bool winImageViewer::_ImageDespeckle_Action()
 {
-    return magickCommand(*this, [](Magick::Image& image) { image.despeckle(); });
+    ImageCommand c;
+    c.background = true;
+    c.apply = [](const QImage& picture) { return Despeckle::apply(picture); };
+    return runImageCommand(*this, c);
 }
 
 // The library's enhance weighs each pixel's 5 x 5 neighbours (and gives
