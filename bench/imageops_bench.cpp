@@ -20,13 +20,13 @@
 #include "app/winimageviewer.h"
 #include "app/zelvinocr.h"
 #include "imageops/despeckle.h"
-#include "imageops/imagecommand.h"
+#include "magick/magickroute.h"
 #include "imageops/pixelalgorithms.h"
 #include "imageops/quarterturns.h"
 #include "kit/kitparallel.h"
 #include "kit/rawbitmap.h"
-#include "platform/magickbridge.h"
-#include "platform/magicksetup.h"
+#include "magick/magickbridge.h"
+#include "magick/magicksetup.h"
 #include "platform/picturememory.h"
 
 #include <Magick++.h>

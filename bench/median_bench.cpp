@@ -10,10 +10,10 @@
 #include "app/startup.h"
 #include "app/winimageviewer.h"
 #include "app/zelvinocr.h"
-#include "imageops/imagecommand.h"
+#include "magick/magickroute.h"
 #include "imageops/medianfilter.h"
-#include "platform/magickbridge.h"
-#include "platform/magicksetup.h"
+#include "magick/magickbridge.h"
+#include "magick/magicksetup.h"
 #include "platform/sharedinstance.h"
 
 #include <Magick++.h>

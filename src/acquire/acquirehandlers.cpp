@@ -8,7 +8,7 @@
 #include "platform/backgroundwork.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
-#include "platform/magickbridge.h"
+#include "platform/imagelibrary.h"
 #include "platform/ui.h"
 
 #include <QDir>
@@ -57,9 +57,9 @@ bool winImageViewer::_FileScanImageWindows_Action()
             return;
         }
         const QString scanFile = fTemp;
-        MagickBridge::Loaded read;
+        LoadedPicture read;
         try {
-            read = BackgroundWork::run([&] { return MagickBridge::readFile(scanFile); });
+            read = BackgroundWork::run([&] { return ImageLibrary::instance().readFile(scanFile); });
         } catch (const UserError& e) {
             Ui::instance().message(e.message(), this);
             WorkingOff();

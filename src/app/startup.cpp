@@ -31,7 +31,7 @@ void _EarlyStartup(ZelvinOCR& app, const char* argv0)
     _InitFileTypes();
     _NewAppInstance(app);
     DeferredIconStyle::install();
-    MagickSetup::initialise(argv0);
+    MagickSetup::prepare(argv0);
     TempFolder::holdToolkitSettings();
 }
 

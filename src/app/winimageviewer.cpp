@@ -10,6 +10,7 @@
 #include "platform/errorboundary.h"
 #include "platform/errors.h"
 #include "platform/formcontrols.h"
+#include "platform/imagelibrary.h"
 #include "platform/logging.h"
 #include "platform/magicksetup.h"
 #include "platform/programexit.h"
@@ -301,6 +302,9 @@ bool winImageViewer::event(QEvent* event)
     if (event->type() == QEvent::Paint && !m_painted) {
         m_painted = true;
         qCDebug(lcApp) << "main window first painted";
+        // The image library is loaded while the user looks at the window, so
+        // that the first command rarely waits for it.
+        ImageLibrary::preload();
     }
     return handled;
 }

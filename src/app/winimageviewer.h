@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "platform/inputblocker.h"
-#include "platform/magickbridge.h"
+#include "platform/imagelibrary.h"
 #include "platform/sharedinstance.h"
 #include "stego/stegocodec.h"
 
@@ -281,7 +281,7 @@ private:
     QString saveAsSuggestion() const;
     void applyDocumentName(const DocumentName& name);
     // Makes a decoded file the document; firstZoom 0: the slider goes to 100 only.
-    void adoptPicture(const MagickBridge::Loaded& loaded, const QString& path, int firstZoom,
+    void adoptPicture(const LoadedPicture& loaded, const QString& path, int firstZoom,
                       bool takeFile);                  // document/
 
     bool m_painted = false; // the first paint has been logged

@@ -1,10 +1,16 @@
 #include "app/zelvinocr.h"
 
 #include "platform/errors.h"
+#include "platform/imagelibrary.h"
 
 ZelvinOCR::ZelvinOCR(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+}
+
+ZelvinOCR::~ZelvinOCR()
+{
+    ImageLibrary::awaitPreload();
 }
 
 void ZelvinOCR::_x_SetVersionData(int major, int minor, int bug, int nonRelease, int stage,

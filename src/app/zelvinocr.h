@@ -8,6 +8,9 @@ class ZelvinOCR : public QApplication {
     Q_OBJECT
 public:
     ZelvinOCR(int& argc, char** argv);
+    // Waits for the image library if it is still being loaded ahead: the
+    // program must not end under it.
+    ~ZelvinOCR() override;
 
     // Version data, set once at start-up.
     int MajorVersion = 0;

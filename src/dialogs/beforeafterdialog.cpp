@@ -2,9 +2,9 @@
 
 #include "dialogs/previewcanvas.h"
 #include "dialogs/previewfit.h"
-#include "imageops/magickpreview.h"
 #include "platform/errorboundary.h"
 #include "platform/formcontrols.h"
+#include "platform/imagelibrary.h"
 #include "platform/logging.h"
 
 void BeforeAfterDialog::createCanvases(const QRect& canvas1, const QRect& canvas2)
@@ -41,13 +41,13 @@ bool BeforeAfterDialog::preview(const std::function<RawBitmapPtr(const RawBitmap
     return true;
 }
 
-bool BeforeAfterDialog::previewThroughMagick(const std::function<void(Magick::Image&)>& operations)
+bool BeforeAfterDialog::previewThroughMagick(const std::function<QImage(ImageLibrary&, const QImage&)>& effect)
 {
     if (m_Picture.isNull())
         return false;
     bool previewed = true;
     try {
-        m_DistortedImage = MagickPreview::run(m_Picture, operations);
+        m_DistortedImage = effect(ImageLibrary::instance(), m_Picture);
     } catch (...) {
         // A 3000 x 10 picture has a copy one pixel high, too small for a
         // sharpen that the full picture takes without complaint.

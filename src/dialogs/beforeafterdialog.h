@@ -5,11 +5,8 @@
 #include <QImage>
 #include <functional>
 
+class ImageLibrary;
 class PreviewCanvas;
-
-namespace Magick {
-class Image;
-}
 
 // The before-and-after preview of the parameter dialogs: Canvas1 shows the
 // picture fitted into it, Canvas2 the same picture with the dialog's effect
@@ -49,13 +46,13 @@ protected:
     // of memory in the kit) is logged and keeps the previous preview; returns
     // whether the preview was replaced. Never throws.
     bool preview(const std::function<RawBitmapPtr(const RawBitmap&)>& effect);
-    // Replaces m_DistortedImage with operations applied to m_Picture through
-    // the image library, then repaints Canvas2. A preview the library cannot
+    // Replaces m_DistortedImage with effect(library, m_Picture), an effect
+    // of the image library, then repaints Canvas2. A preview the library cannot
     // compute (a copy too small for the effect, no memory) is no error of
     // the picture: Canvas2 shows m_Picture unchanged, without a message, and
     // the command at OK reports its own failure. Returns whether the effect
     // was previewed. Never throws.
-    bool previewThroughMagick(const std::function<void(Magick::Image&)>& operations);
+    bool previewThroughMagick(const std::function<QImage(ImageLibrary& library, const QImage& copy)>& effect);
 
     // Threads for an effect on the reduced copy: one, as starting more costs
     // more than the work (the result is the same).

@@ -2,8 +2,8 @@
 
 #include "dialogs/previewcanvas.h"
 #include "dialogs/previewfit.h"
-#include "imageops/magickpreview.h"
 #include "platform/formcontrols.h"
+#include "platform/imagelibrary.h"
 
 void WidthPreviewDialog::createPreviewCanvas(const QRect& windowRect)
 {
@@ -17,12 +17,12 @@ void WidthPreviewDialog::makePreviewPict(const QImage& picture)
     previewPict = PreviewFit::toWidthCopy(picture, kPreviewWidth);
 }
 
-bool WidthPreviewDialog::previewThroughMagick(const std::function<void(Magick::Image&)>& operations)
+bool WidthPreviewDialog::previewThroughMagick(const std::function<QImage(ImageLibrary&, const QImage&)>& effect)
 {
     if (previewPict.isNull())
         return false;
     try {
-        processedPreview = MagickPreview::run(previewPict, operations);
+        processedPreview = effect(ImageLibrary::instance(), previewPict);
     } catch (...) {
         // The slider and the read-out have moved on; the picture stays as it was.
         return false;

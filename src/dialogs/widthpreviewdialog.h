@@ -4,11 +4,8 @@
 #include <QImage>
 #include <functional>
 
+class ImageLibrary;
 class PreviewCanvas;
-
-namespace Magick {
-class Image;
-}
 
 // The dialogs that preview on a copy of the picture 300 pixels wide, reduced
 // or enlarged (free rotation, bitone threshold). previewCanvas draws the
@@ -41,9 +38,9 @@ protected:
     // the canvas empty, and every preview does nothing.
     void makePreviewPict(const QImage& picture);
 
-    // processedPreview = operations applied to previewPict through the image
+    // processedPreview = effect(library, previewPict), an effect of the image
     // library, then a repaint. Without previewPict nothing happens. A failure
     // (of the library or an allocation) is dropped without a word and keeps
     // the previous preview; returns whether the preview was replaced. Never throws.
-    bool previewThroughMagick(const std::function<void(Magick::Image&)>& operations);
+    bool previewThroughMagick(const std::function<QImage(ImageLibrary& library, const QImage& copy)>& effect);
 };

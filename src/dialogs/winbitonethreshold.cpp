@@ -1,7 +1,7 @@
 #include "dialogs/winbitonethreshold.h"
 
 #include "app/winimageviewer.h"
-#include "imageops/magickeffects.h"
+#include "platform/imagelibrary.h"
 #include "platform/formcontrols.h"
 
 #include <QCheckBox>
@@ -199,7 +199,7 @@ void winBitoneThreshold::UpdatePreview()
     const int offset = sldAdaptiveThreshod->value();
     const int width = sldNaborhoodWidth->value();
     const int height = sldNaborhoodHeight->value();
-    previewThroughMagick([=](Magick::Image& image) {
-        MagickEffects::bitone(image, adaptive, level, offset, width, height);
+    previewThroughMagick([=](ImageLibrary& library, const QImage& copy) {
+        return library.previewBitone(copy, {adaptive, level, offset, width, height});
     });
 }

@@ -1,7 +1,7 @@
 #include "dialogs/winfreerotation.h"
 
 #include "app/winimageviewer.h"
-#include "imageops/magickeffects.h"
+#include "platform/imagelibrary.h"
 #include "platform/formcontrols.h"
 
 #include <QLabel>
@@ -58,5 +58,6 @@ void winFreeRotation::Event_Opening()
 void winFreeRotation::UpdatePreview()
 {
     const double degrees = sldRotation->value();
-    previewThroughMagick([degrees](Magick::Image& image) { MagickEffects::freeRotation(image, degrees); });
+    previewThroughMagick(
+        [degrees](ImageLibrary& library, const QImage& copy) { return library.previewFreeRotation(copy, degrees); });
 }

@@ -2,7 +2,7 @@
 
 #include "app/winimageviewer.h"
 #include "dialogs/previewcanvas.h"
-#include "imageops/magickeffects.h"
+#include "platform/imagelibrary.h"
 #include "platform/formcontrols.h"
 
 #include <QGroupBox>
@@ -73,5 +73,6 @@ void winSharpen::Modify()
 {
     const double radius = double(radiusSlider->value()) / 100.0;
     const double sigma = double(sigmaSlider->value()) / 100.0;
-    previewThroughMagick([=](Magick::Image& image) { MagickEffects::sharpen(image, radius, sigma); });
+    previewThroughMagick(
+        [=](ImageLibrary& library, const QImage& copy) { return library.previewSharpen(copy, radius, sigma); });
 }

@@ -7,7 +7,7 @@
 #include "platform/backgroundwork.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
-#include "platform/magickbridge.h"
+#include "platform/imagelibrary.h"
 #include "platform/ui.h"
 
 #include <QFileInfo>
@@ -25,7 +25,7 @@ enum class OutOfMemory { Report, Pass };
 
 // Reads a picture file for the document. A failure is logged, the busy label
 // hidden and the user told; the result is then empty.
-std::optional<MagickBridge::Loaded> readPicture(winImageViewer* window, const QString& path,
+std::optional<LoadedPicture> readPicture(winImageViewer* window, const QString& path,
                                                 OutOfMemory outOfMemory = OutOfMemory::Report)
 {
     try {
@@ -33,8 +33,8 @@ std::optional<MagickBridge::Loaded> readPicture(winImageViewer* window, const QS
         // paints meanwhile; before it shows (a picture named on the command
         // line) there is nothing to paint and start-up keeps its order.
         if (!window->isVisible())
-            return MagickBridge::readFile(path);
-        return BackgroundWork::run([&] { return MagickBridge::readFile(path); });
+            return ImageLibrary::instance().readFile(path);
+        return BackgroundWork::run([&] { return ImageLibrary::instance().readFile(path); });
     } catch (const UserError& e) {
         window->WorkingOff();
         Ui::instance().message(e.message(), window);
@@ -84,7 +84,7 @@ void winImageViewer::setDocumentTitle(const QString& fileName)
     setWindowTitle(WindowTitles + QStringLiteral(" - Image Name = ") + fileName);
 }
 
-void winImageViewer::adoptPicture(const MagickBridge::Loaded& loaded, const QString& path, int firstZoom,
+void winImageViewer::adoptPicture(const LoadedPicture& loaded, const QString& path, int firstZoom,
                                   bool takeFile)
 {
     mypict = loaded.picture;
@@ -123,7 +123,7 @@ void winImageViewer::LoadingImage()
         return;
     }
     const QString path = QFileInfo(f).absoluteFilePath();
-    const std::optional<MagickBridge::Loaded> read = readPicture(this, path);
+    const std::optional<LoadedPicture> read = readPicture(this, path);
     if (!read)
         return;
     adoptPicture(*read, path, 80, true);
@@ -137,7 +137,7 @@ void winImageViewer::ReloadImage()
         WorkingOff();
         return;
     }
-    const std::optional<MagickBridge::Loaded> read = readPicture(this, OriginalFile);
+    const std::optional<LoadedPicture> read = readPicture(this, OriginalFile);
     if (!read)
         return;
     adoptPicture(*read, OriginalFile, 101, false);
@@ -166,7 +166,7 @@ void winImageViewer::CommandLineLoad()
     const QString path = given.canonicalFilePath().isEmpty() ? given.absoluteFilePath() : given.canonicalFilePath();
 
     WorkingOn();
-    const std::optional<MagickBridge::Loaded> read = readPicture(this, path);
+    const std::optional<LoadedPicture> read = readPicture(this, path);
     if (!read)
         return;
     adoptPicture(*read, path, 101, true);
@@ -181,7 +181,7 @@ void winImageViewer::DropLoadingImage()
     }
     // f is an absolute local path: the drop handler lets no URL through.
     const QString path = f;
-    const std::optional<MagickBridge::Loaded> read = readPicture(this, path, OutOfMemory::Pass);
+    const std::optional<LoadedPicture> read = readPicture(this, path, OutOfMemory::Pass);
     if (!read)
         return;
     adoptPicture(*read, path, 0, true);

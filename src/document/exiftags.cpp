@@ -1,11 +1,9 @@
 #include "document/exiftags.h"
 
+#include "platform/imagelibrary.h"
 #include "platform/logging.h"
-#include "platform/magicksetup.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <Magick++.h>
 
 namespace ExifTags {
 
@@ -74,21 +72,8 @@ bool isMissing(const QString& value)
     return value.isEmpty() || value == QLatin1String("unknown");
 }
 
-QList<Row> lookup(Magick::Image& image, const QString& type, const QString& prefix,
-                  const QStringList& names)
-{
-    QList<Row> rows;
-    for (const QString& name : names) {
-        const QString key = prefix + name;
-        const std::string raw = image.attribute(key.toStdString());
-        const QString value = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
-        if (!isMissing(value))
-            rows.append({type, key, value});
-    }
-    return rows;
-}
-
-std::optional<Magick::Image> readFile(const QString& path)
+std::optional<QList<Row>> read(const QString& path, const QString& type, const QString& prefix,
+                               const QStringList& names)
 {
     // Only an existing local file reaches the library.
     const QFileInfo info(path);
@@ -96,16 +81,19 @@ std::optional<Magick::Image> readFile(const QString& path)
         qCInfo(lcDocument).noquote() << "EXIF: no such file:" << path;
         return std::nullopt;
     }
-    try {
-        MagickSetup::ReadPermit permit(path);
-        Magick::Image image;
-        image.quiet(true);
-        image.ping(QFile::encodeName(path).toStdString());
-        return image;
-    } catch (const std::exception& e) {
-        qCWarning(lcDocument).noquote() << "EXIF: cannot read" << path << ":" << e.what();
+    QStringList keys;
+    keys.reserve(names.size());
+    for (const QString& name : names)
+        keys.append(prefix + name);
+    const std::optional<QStringList> values = ImageLibrary::instance().attributes(path, keys);
+    if (!values)
         return std::nullopt;
+    QList<Row> rows;
+    for (qsizetype i = 0; i < keys.size() && i < values->size(); ++i) {
+        if (!isMissing(values->at(i)))
+            rows.append({type, keys.at(i), values->at(i)});
     }
+    return rows;
 }
 
 } // namespace ExifTags

@@ -4,10 +4,6 @@
 #include <QStringList>
 #include <optional>
 
-namespace Magick {
-class Image;
-}
-
 // The EXIF, TIFF and GPS tags that the EXIF window asks the image library for.
 namespace ExifTags {
 
@@ -24,13 +20,10 @@ const QStringList& names();
 // the file has no EXIF block; both mean missing.
 bool isMissing(const QString& value);
 
-// One row per name the image knows, in the order of names. The library keeps
-// what it works out in the image, hence not const.
-QList<Row> lookup(Magick::Image& image, const QString& type, const QString& prefix,
-                  const QStringList& names);
-
-// Reads the header and profiles of a local picture file (no pixels). Nothing
-// when the file is not there or the library cannot read it.
-std::optional<Magick::Image> readFile(const QString& path);
+// One row per name the file's tags know, in the order of names: its
+// header and profiles read by the image library (no pixels). Nothing when
+// the file is not there or the library cannot read it.
+std::optional<QList<Row>> read(const QString& path, const QString& type, const QString& prefix,
+                               const QStringList& names);
 
 } // namespace ExifTags

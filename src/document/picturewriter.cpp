@@ -3,13 +3,11 @@
 #include "document/jpegencoder.h"
 #include "document/pngencoder.h"
 #include "kit/kitparallel.h"
-#include "platform/logging.h"
-#include "platform/magickbridge.h"
+#include "platform/imagelibrary.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
 #include <sys/mman.h>
-#include <Magick++.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -186,19 +184,6 @@ TIFF* openTiff(MemoryFile& file, uint32_t width, uint32_t height, uint32_t rowsP
     return tiff;
 }
 
-// Formats that hold only a picture's metadata (its EXIF, colour profile,
-// IPTC or XMP data), which a picture of the program never carries.
-bool metadataOnly(const QString& format)
-{
-    static const QStringList formats = {QStringLiteral("APP1"),     QStringLiteral("APP1JPEG"),
-                                        QStringLiteral("EXIF"),     QStringLiteral("ICC"),
-                                        QStringLiteral("ICM"),      QStringLiteral("IPTC"),
-                                        QStringLiteral("IPTCTEXT"), QStringLiteral("IPTCWTEXT"),
-                                        QStringLiteral("XMP"),      QStringLiteral("8BIM"),
-                                        QStringLiteral("8BIMTEXT"), QStringLiteral("8BIMWTEXT")};
-    return formats.contains(format);
-}
-
 // Writers of this library that bring the process down when they write to
 // memory (HTML frees its settings twice, PREVIEW corrupts the heap).
 bool crashingWriter(const QString& format)
@@ -212,15 +197,6 @@ bool crashingWriter(const QString& format)
 bool writesNothingToMemory(const QString& format)
 {
     return format == QLatin1String("HISTOGRAM") || format == QLatin1String("VID") || format == QLatin1String("NULL");
-}
-
-bool writableFormat(const std::string& format)
-{
-    try {
-        return Magick::CoderInfo(format).isWritable();
-    } catch (const Magick::Exception&) {
-        return false; // no such format
-    }
 }
 
 } // namespace
@@ -237,49 +213,29 @@ QByteArray encodeWithLibrary(const QImage& picture, const QString& path)
     const QString format = extension.toUpper();
     if (format.isEmpty())
         throw std::runtime_error("the file name has no extension to name a format");
-    // The library's own words for this name its source files, not the extension.
-    if (crashingWriter(format) || writesNothingToMemory(format) || !writableFormat(format.toStdString()))
-        throw std::runtime_error(
-            QStringLiteral("\"%1\" is not a picture format the program can write.").arg(extension).toStdString());
     // The library's PNG writer compresses on one core, which is nearly all
     // of its time: the same file, 8 bits a channel, is made over all of them.
     // Its BMP writer spends seconds on what is a copy of the picture. Its
     // JPEG writer, the same libjpeg, first copies the picture into its own
-    // image and then hands it over row by row.
+    // image and then hands it over row by row. The library has all three
+    // writers, so these need no library at all.
     if (format == QLatin1String("PNG"))
         return PngEncoder::encode(picture, kPngCompressionLevel);
     if (format == QLatin1String("BMP"))
         return encodeBmp(picture);
     if (format == QLatin1String("JPG") || format == QLatin1String("JPEG"))
         return JpegEncoder::encode(picture, kJpegQuality);
+    // The library's own words for this name its source files, not the extension.
+    if (crashingWriter(format) || writesNothingToMemory(format) || !ImageLibrary::instance().writableFormat(format))
+        throw std::runtime_error(
+            QStringLiteral("\"%1\" is not a picture format the program can write.").arg(extension).toStdString());
     const bool opaque = PngEncoder::fullyOpaque(picture);
     // MATTE writes the transparency alone; refused by the library, an opaque
     // picture would cost the buffer it made for it.
     if (opaque && format == QLatin1String("MATTE"))
         throw std::runtime_error(
             QStringLiteral("The picture could not be written as \"%1\".").arg(extension).toStdString());
-    Magick::Image image = MagickBridge::fromQImage(picture);
-    image.depth(8);
-    if (opaque)
-        image.matte(false);
-    image.magick(format.toStdString());
-    image.quality(kJpegQuality);
-    Magick::Blob blob;
-    try {
-        image.write(&blob);
-    } catch (const Magick::Exception& e) {
-        // The library's text names its source files: it goes to the log, the
-        // user gets the program's words.
-        qCWarning(lcDocument).noquote() << "the library could not write" << format << e.what();
-        if (metadataOnly(format))
-            throw std::runtime_error(
-                QStringLiteral("This picture has no %1 data to save.").arg(format).toStdString());
-        throw std::runtime_error(
-            QStringLiteral("The picture could not be written as \"%1\".").arg(extension).toStdString());
-    }
-    if (blob.length() == 0)
-        throw std::runtime_error("nothing was written in format " + format.toStdString());
-    return QByteArray(static_cast<const char*>(blob.data()), static_cast<qsizetype>(blob.length()));
+    return ImageLibrary::instance().encode(picture, format, extension, opaque);
 }
 
 QByteArray encodeTiff(const QImage& source)

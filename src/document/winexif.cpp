@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QTreeWidget>
-#include <Magick++.h>
 
 winEXIF::winEXIF()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
@@ -63,15 +62,13 @@ bool winEXIF::Event_Opening()
     setWindowTitle(main->WindowTitles + QStringLiteral(" - EXIF Information - Image = ")
                    + QFileInfo(file).fileName());
     // A file gone since it was loaded (or never written) leaves the list empty.
-    if (std::optional<Magick::Image> image = ExifTags::readFile(file))
-        ShowTags(*image, QStringLiteral("Exif"), QStringLiteral("EXIF:"), ExifTags::names());
+    if (const auto rows = ExifTags::read(file, QStringLiteral("Exif"), QStringLiteral("EXIF:"), ExifTags::names()))
+        ShowTags(*rows);
     return true;
 }
 
-void winEXIF::ShowTags(Magick::Image& image, const QString& type, const QString& prefix,
-                       const QStringList& names)
+void winEXIF::ShowTags(const QList<ExifTags::Row>& rows)
 {
-    const QList<ExifTags::Row> rows = ExifTags::lookup(image, type, prefix, names);
     for (const ExifTags::Row& row : rows) {
         // Item texts are plain text: a value from the file is never read as markup.
         new QTreeWidgetItem(List, {row.type, row.key, row.value});

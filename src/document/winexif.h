@@ -2,11 +2,9 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "document/exiftags.h"
 #include "platform/sharedinstance.h"
 
-namespace Magick {
-class Image;
-}
 class QTreeWidget;
 
 // Lists the EXIF, TIFF and GPS tags of the file the document came from. The
@@ -24,9 +22,8 @@ public:
 
     // False when there is no file to read: the window is not to be shown.
     bool Event_Opening();
-    // One row for every name the image knows.
-    void ShowTags(Magick::Image& image, const QString& type, const QString& prefix,
-                  const QStringList& names);
+    // One row for every tag the file's header knows.
+    void ShowTags(const QList<ExifTags::Row>& rows);
 
 protected:
     winEXIF();

@@ -1,63 +1,42 @@
-// Image operations done by GraphicsMagick on the full-size picture.
+// Image operations done by GraphicsMagick on the full-size picture, in the
+// image library's module (magick/magickcommands.cpp).
 #include "app/winimageviewer.h"
 #include "imageops/despeckle.h"
 #include "imageops/imagecommand.h"
-#include "imageops/magickeffects.h"
 #include "imageops/medianfilter.h"
 #include "imageops/quarterturns.h"
-#include "platform/errors.h"
-#include "platform/magicksetup.h"
+#include "platform/imagelibrary.h"
 
-#include <Magick++.h>
-#include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 
-// One command whose apply step is a run of library operations.
-bool magickCommand(winImageViewer& w, std::function<void(Magick::Image&)> operations,
-                   std::optional<ParameterDialog> dialog = std::nullopt, bool recordSize = false)
+using LibraryStep = std::function<QImage(ImageLibrary& library, const QImage& picture)>;
+
+// One command whose apply step is an operation of the library.
+bool magickCommand(winImageViewer& w, LibraryStep step, std::optional<ParameterDialog> dialog = std::nullopt,
+                   bool recordSize = false)
 {
     ImageCommand c;
     c.background = true;
     c.dialog = dialog;
     c.recordSize = recordSize;
-    c.apply = [ops = std::move(operations)](const QImage& picture) { return throughMagick(picture, ops); };
+    c.apply = [step = std::move(step)](const QImage& picture) { return step(ImageLibrary::instance(), picture); };
     return runImageCommand(w, c);
 }
 
-// As magickCommand, for an operation that keeps the size and reaches no
-// further across rows than `reach`: the library gets the picture in bands.
-bool bandedCommand(winImageViewer& w, RowReach reach, std::function<void(Magick::Image&)> operations)
-{
-    ImageCommand c;
-    c.background = true;
-    c.apply = [reach, ops = std::move(operations)](const QImage& picture) {
-        return throughMagickInBands(picture, ops, reach);
-    };
-    return runImageCommand(w, c);
-}
+using DepthStep = std::function<QImage(ImageLibrary& library, const QImage& picture, unsigned* depth)>;
 
-// As magickCommand; ImageBitDepth then takes the depth the library gives the
-// result. The picture handed over holds 8 bits a channel, and the library is
-// told so: its own default is its quantum depth, 16. `reach`, asked once the
-// dialog has closed, tells an operation that may go in bands (see
-// bandedCommand); none: the whole picture at once.
-bool magickDepthCommand(winImageViewer& w, std::function<void(Magick::Image&)> operations,
-                        std::optional<ParameterDialog> dialog, std::function<std::optional<RowReach>()> reach)
+// As magickCommand; ImageBitDepth then takes the depth the library gives the result.
+bool magickDepthCommand(winImageViewer& w, DepthStep step, std::optional<ParameterDialog> dialog = std::nullopt)
 {
     ImageCommand c;
     c.background = true;
     c.dialog = dialog;
-    c.apply = [&w, ops = std::move(operations), reach = std::move(reach)](const QImage& picture) {
+    c.apply = [&w, step = std::move(step)](const QImage& picture) {
         unsigned depth = 0;
-        // The depth is an attribute the operations set, the same in every band.
-        const auto withDepth = [&](Magick::Image& image) {
-            image.depth(8);
-            ops(image);
-            depth = image.depth();
-        };
-        const std::optional<RowReach> rows = reach();
-        const QImage result = rows ? throughMagickInBands(picture, withDepth, *rows) : throughMagick(picture, withDepth);
+        const QImage result = step(ImageLibrary::instance(), picture, &depth);
         w.ImageBitDepth = depth;
         return result;
     };
@@ -75,15 +54,6 @@ bool quarterTurnCommand(winImageViewer& w, int turns)
     return runImageCommand(w, c);
 }
 
-// Magick++'s colorSpace setter takes grey for an RGB-like space and leaves
-// the pixels as they are; the library's own transform makes them grey.
-void toGrey(Magick::Image& image)
-{
-    image.modifyImage();
-    MagickLib::TransformColorspace(image.image(), MagickLib::GRAYColorspace);
-    image.throwImageException();
-}
-
 // The library's median filter, done by the program's own copy of it: the same
 // pixels many times faster. A picture smaller than the window still goes to
 // the library, which refuses it with its own message.
@@ -94,32 +64,10 @@ bool medianCommand(winImageViewer& w, double radius)
     c.apply = [radius](const QImage& picture) {
         if (MedianFilter::fits(picture, radius))
             return MedianFilter::apply(picture, radius);
-        return throughMagick(picture, [radius](Magick::Image& image) { image.medianFilter(radius); });
+        return ImageLibrary::instance().medianFilter(picture, radius);
     };
     return runImageCommand(w, c);
 }
-
-bool inSide(qint64 v, qint64 low)
-{
-    return v >= low && v <= MagickSetup::kMaxSide;
-}
-
-// Operations that make each row from the same row alone.
-constexpr RowReach kRowByRow{};
-constexpr RowReach kRowByRowInPlace{0, false, true};
-constexpr int kEnhanceWindow = 5;
-
-
-// The width of the library's kernel for this radius and sigma (above 0): more
-// than its convolutions reach, and the fewest rows they take. A radius above 0
-// sets it alone (2 x radius + 1, rounded up); radius 0 sizes it from sigma.
-int kernelWidth(double radius, double sigma)
-{
-    return int(MagickLib::GetOptimalKernelWidth(radius, sigma));
-}
-
-constexpr double kMaxSharpenRadius = 5.0;
-constexpr double kMaxSharpenSigma = 2.0;
 
 } // namespace
 
@@ -127,35 +75,32 @@ constexpr double kMaxSharpenSigma = 2.0;
 
 bool winImageViewer::_ImageHorizontalFlip_Action()
 {
-    return bandedCommand(*this, kRowByRow, [](Magick::Image& image) { image.flop(); });
+    return magickCommand(*this, &ImageLibrary::horizontalFlip);
 }
 
 bool winImageViewer::_ImageVerticalFlip_Action()
 {
-    return bandedCommand(*this, RowReach{0, true}, [](Magick::Image& image) { image.flip(); });
+    return magickCommand(*this, &ImageLibrary::verticalFlip);
 }
 
 bool winImageViewer::_ImageGrayScale_Action()
 {
-    return magickDepthCommand(
-        *this, [](Magick::Image& image) { image.modulate(100.0, 0.0, 100.0); }, std::nullopt,
-        [] { return kRowByRowInPlace; });
+    return magickDepthCommand(*this, &ImageLibrary::grayScale);
 }
 
 bool winImageViewer::_ImageNegative_Action()
 {
-    return bandedCommand(*this, kRowByRowInPlace, [](Magick::Image& image) { image.negate(false); });
+    return magickCommand(*this, &ImageLibrary::negative);
 }
 
 bool winImageViewer::_ImageNormalize_Action()
 {
-    return magickCommand(*this, [](Magick::Image& image) { image.normalize(); });
+    return magickCommand(*this, &ImageLibrary::normalize);
 }
 
-// The library equalizes its emboss over the whole picture: no bands.
 bool winImageViewer::_ImageEmboss_Action()
 {
-    return magickCommand(*this, [](Magick::Image& image) { image.emboss(0.0, 1.0); });
+    return magickCommand(*this, &ImageLibrary::emboss);
 }
 
 // The library's despeckle, done by the program's own copy of it: the same
@@ -168,11 +113,9 @@ bool winImageViewer::_ImageDespeckle_Action()
     return runImageCommand(*this, c);
 }
 
-// The library's enhance weighs each pixel's 5 x 5 neighbours (and gives
-// nothing for a picture smaller than that): the window is the margin.
 bool winImageViewer::_ImageEnhance_Action()
 {
-    return bandedCommand(*this, RowReach{kEnhanceWindow}, [](Magick::Image& image) { image.enhance(); });
+    return magickCommand(*this, &ImageLibrary::enhance);
 }
 
 // Level n filters with radius n + 1.
@@ -203,10 +146,7 @@ void winImageViewer::EdgeEnhancement(double radius)
     ImageCommand c;
     c.background = true;
     c.takeUndo = false;
-    c.apply = [radius](const QImage& picture) {
-        return throughMagickInBands(picture, [radius](Magick::Image& image) { image.edge(radius); },
-                                    RowReach{kernelWidth(radius, 1.0)});
-    };
+    c.apply = [radius](const QImage& picture) { return ImageLibrary::instance().edge(picture, radius); };
     runImageCommand(*this, c);
 }
 
@@ -264,7 +204,10 @@ bool winImageViewer::_RotateFreeRotation_Action()
     // library takes off 360 degrees at a time, which for a huge angle never
     // ends. The turn is the same (400 degrees turn as 40, -400 as -40).
     return magickCommand(
-        *this, [this](Magick::Image& image) { MagickEffects::freeRotation(image, double(Rotation % 360)); },
+        *this,
+        [this](ImageLibrary& library, const QImage& picture) {
+            return library.freeRotation(picture, double(Rotation % 360));
+        },
         ParameterDialog::FreeRotation, true);
 }
 
@@ -274,14 +217,9 @@ bool winImageViewer::_ImageAddBorder_Action()
 {
     return magickCommand(
         *this,
-        [this](Magick::Image& image) {
-            // Negative sizes would wrap to huge unsigned ones inside the library.
-            if (!inSide(BorderWidth, 0) || !inSide(BorderInnerBevel, 0) || !inSide(BorderOuterBevel, 0))
-                throw UserError(QStringLiteral("The border width and the bevels must be from 0 to %1 pixels.")
-                                    .arg(MagickSetup::kMaxSide));
-            auto level = [](qint64 v) { return Magick::Quantum(quantumFromByte(double(std::clamp<qint64>(v, 0, 255)))); };
-            image.matteColor(Magick::Color(level(BorderRed), level(BorderGreen), level(BorderBlue)));
-            image.frame(unsigned(BorderWidth), unsigned(BorderWidth), int(BorderInnerBevel), int(BorderOuterBevel));
+        [this](ImageLibrary& library, const QImage& picture) {
+            return library.border(picture, {BorderWidth, BorderInnerBevel, BorderOuterBevel, BorderRed, BorderGreen,
+                                            BorderBlue});
         },
         ParameterDialog::BorderSettings);
 }
@@ -290,20 +228,14 @@ bool winImageViewer::_ImageBitone_Action(qint64)
 {
     return magickDepthCommand(
         *this,
-        [this](Magick::Image& image) {
+        [this](ImageLibrary& library, const QImage& picture, unsigned* depth) {
             // BitoneBasic true: the adaptive box was ticked.
-            MagickEffects::bitone(image, BitoneBasic, Threshhold, AdaptiveThreshold, AdaptiveThresholdWidth,
-                                  AdaptiveThresholdHeight);
-            image.depth(1);
+            return library.bitone(picture,
+                                  {BitoneBasic, Threshhold, AdaptiveThreshold, AdaptiveThresholdWidth,
+                                   AdaptiveThresholdHeight},
+                                  depth);
         },
-        ParameterDialog::BitoneThreshold,
-        // The basic threshold goes pixel by pixel; the adaptive one first
-        // normalizes over the whole picture.
-        [this]() -> std::optional<RowReach> {
-            if (BitoneBasic)
-                return std::nullopt;
-            return kRowByRowInPlace;
-        });
+        ParameterDialog::BitoneThreshold);
 }
 
 bool winImageViewer::_ImageSharpen_Action()
@@ -312,18 +244,7 @@ bool winImageViewer::_ImageSharpen_Action()
     c.background = true;
     c.dialog = ParameterDialog::Sharpen;
     c.checkBeforeDialog = true;
-    c.apply = [this](const QImage& picture) {
-        // The dialog hands back 0.5 to 5.0 and 0.5 to 2.0. The library's work
-        // grows with the square of its kernel (a radius of 40 takes minutes on
-        // a photo), so values beyond those ends are refused; NaN fails too.
-        if (!(radius >= 0.0 && radius <= kMaxSharpenRadius && sigma >= 0.0 && sigma <= kMaxSharpenSigma))
-            throw UserError(QStringLiteral("The sharpen radius must be from 0 to %1 and the sigma from 0 to %2.")
-                                .arg(kMaxSharpenRadius)
-                                .arg(kMaxSharpenSigma));
-        return throughMagickInBands(
-            picture, [this](Magick::Image& image) { MagickEffects::sharpen(image, radius, sigma); },
-            RowReach{sigma > 0.0 ? kernelWidth(radius, sigma) : 0});
-    };
+    c.apply = [this](const QImage& picture) { return ImageLibrary::instance().sharpen(picture, radius, sigma); };
     return runImageCommand(*this, c);
 }
 
@@ -339,67 +260,7 @@ bool winImageViewer::_ImageResize_Action()
     c.sizeFromPictureOnFailure = true;
     c.scalesResolution = true;
     c.apply = [this](const QImage& picture) {
-        if (!inSide(ImageWidth, 1) || !inSide(ImageHeight, 1))
-            throw UserError(QStringLiteral("The new width and height must be from 1 to %1 pixels.")
-                                .arg(MagickSetup::kMaxSide));
-        return throughMagick(picture, [this](Magick::Image& image) {
-            static const Magick::FilterTypes filters[] = {Magick::LanczosFilter, Magick::CubicFilter,
-                                                          Magick::BoxFilter, Magick::TriangleFilter,
-                                                          Magick::GaussianFilter};
-            if (ImageResizeFilter < 0 || ImageResizeFilter > 5)
-                return; // no such filter: the picture comes back unchanged
-            Magick::Geometry geometry;
-            geometry.aspect(AspectRatio); // true: exactly this size; false: fit within it
-            geometry.width(unsigned(ImageWidth));
-            geometry.height(unsigned(ImageHeight));
-            // The size the library works out from the geometry, as its resize
-            // does: one above the pixel budget gets the words that opening
-            // such a picture gets, not the library's.
-            long x = 0, y = 0;
-            unsigned long width = image.columns(), height = image.rows();
-            MagickLib::GetMagickGeometry(std::string(geometry).c_str(), &x, &y, &width, &height);
-            if (const QString oversize = MagickSetup::oversizeMessage(qint64(width), qint64(height));
-                !oversize.isEmpty())
-                throw UserError(oversize);
-            if (ImageResizeFilter == 0)
-                image.resize(geometry);
-            else
-                image.resize(geometry, filters[ImageResizeFilter - 1]);
-        });
+        return ImageLibrary::instance().resize(picture, {ImageResizeFilter, AspectRatio, ImageWidth, ImageHeight});
     };
     return runImageCommand(*this, c);
-}
-
-// ---- Effects that a dialog previews ----
-
-void MagickEffects::freeRotation(Magick::Image& image, double degrees)
-{
-    // White is also the library's default; set here so the preview and the
-    // command never depend on that.
-    image.backgroundColor(Magick::Color(MaxRGB, MaxRGB, MaxRGB));
-    image.rotate(degrees);
-}
-
-void MagickEffects::sharpen(Magick::Image& image, double radius, double sigma)
-{
-    // A radius of 0 lets the library size the kernel from sigma. A sigma of 0
-    // is a blur of no width: the picture comes back as it was, as the library
-    // gives it for any sigma up to 0.2; at 0 itself the library never returns
-    // (radius 0) or spoils every pixel (a radius).
-    if (sigma > 0.0)
-        image.sharpen(radius, sigma);
-}
-
-void MagickEffects::bitone(Magick::Image& image, bool adaptive, long long level, long long offset, long long width,
-                           long long height)
-{
-    toGrey(image);
-    if (adaptive) {
-        auto side = [](long long v) { return unsigned(std::clamp<long long>(v, 1, MagickSetup::kMaxSide)); };
-        image.normalize();
-        image.adaptiveThreshold(side(width), side(height), quantumFromByte(double(offset)));
-        image.negate(false);
-    } else {
-        image.threshold(quantumFromByte(double(level)));
-    }
 }

@@ -4,7 +4,6 @@
 #include "platform/logging.h"
 #include "platform/ui.h"
 
-#include <Magick++.h>
 #include <exception>
 #include <new>
 
@@ -16,8 +15,6 @@ QString describeCurrentException(const QString& prefix)
         throw;
     } catch (const UserError& e) {
         return e.message();
-    } catch (const Magick::Exception& e) {
-        return prefix + QString::fromLocal8Bit(e.what());
     } catch (const std::bad_alloc&) {
         return prefix + QStringLiteral("Out of memory");
     } catch (const std::exception& e) {

@@ -1,9 +1,10 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 
-// GraphicsMagick is set up once so that reading a picture can never fetch a
-// URL, start a program, or open any file but the one being read, and so that a
-// decompression bomb fails with an error instead of eating memory or disk.
+// What the program knows of GraphicsMagick's set-up: the limits it gives the
+// library and the words for a picture beyond them. The library itself is set
+// up in its module (magick/magicksetup.h) when it is first loaded.
 namespace MagickSetup {
 
 inline constexpr int kMaxSide = 32767;
@@ -16,48 +17,11 @@ inline constexpr qint64 kMemoryBudget = 3LL * 1024 * 1024 * 1024;
 // ("... pictures larger than 268.4 megapixels cannot be opened.").
 QString oversizeMessage(qint64 width, qint64 height);
 
-// Idempotent; the first call does the work.
-void initialise(const char* argv0 = nullptr);
-
-// While a permit lives, the library may read (or write) exactly that file.
-class ReadPermit {
-public:
-    explicit ReadPermit(const QString& path);
-    ~ReadPermit();
-    ReadPermit(const ReadPermit&) = delete;
-    ReadPermit& operator=(const ReadPermit&) = delete;
-
-private:
-    QString m_path;
-};
-
-class WritePermit {
-public:
-    explicit WritePermit(const QString& path);
-    ~WritePermit();
-    WritePermit(const WritePermit&) = delete;
-    WritePermit& operator=(const WritePermit&) = delete;
-
-private:
-    QString m_path;
-};
-
-// While one lives, the library reads picture headers only, for the size they
-// declare: its side and pixel limits are lifted, so that an oversize picture
-// still tells its size, while no picture's worth of memory can be taken and a
-// reader that starts on the pixels is stopped. The limits are process-wide:
-// another library call meanwhile can fail, never take more memory. The limits
-// in force before are put back at the end.
-class HeaderOnly {
-public:
-    HeaderOnly();
-    ~HeaderOnly();
-    HeaderOnly(const HeaderOnly&) = delete;
-    HeaderOnly& operator=(const HeaderOnly&) = delete;
-
-private:
-    static constexpr int kChanged = 5;
-    long long m_previous[kChanged] = {};
-};
+// At start-up, on the main thread, before any other thread runs: what the
+// library's set-up later reads from the process (its temporary folder in the
+// environment), and Qt's own cap on a picture it decodes.
+void prepare(const char* argv0);
+// The program's name as it was started (argv[0]); empty before prepare.
+QByteArray programName();
 
 } // namespace MagickSetup

@@ -3,10 +3,11 @@
 
 #include <memory>
 
-// Code that needs a heavy library only for a menu command (the OCR engine,
-// the scanner layer, the camera) is built into a module of our own beside the
-// program ("zelvin-ocr" is lib zelvin-ocr.so in the program's folder) and
-// loaded on first use, so that start-up never pays for loading the library.
+// Code that needs a heavy library only for a menu command (the image
+// library, the OCR engine, the scanner layer, the camera) is built into a
+// module of our own beside the program ("zelvin-ocr" is lib zelvin-ocr.so in
+// the program's folder) and loaded on first use, so that start-up never pays
+// for loading the library.
 // Only the program's own folder is looked in, by absolute path. A module is
 // never unloaded; it resolves what it uses of the program from the program.
 namespace OwnModule {

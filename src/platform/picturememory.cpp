@@ -11,7 +11,6 @@
 #include <thread>
 #include <vector>
 #include <sys/mman.h>
-#include <Magick++.h>
 
 namespace PictureMemory {
 namespace {
@@ -113,42 +112,6 @@ void reap()
         lock.lock();
     }
     s.reaping = false;
-}
-
-void* magickMalloc(std::size_t bytes)
-{
-    if (bytes >= kLarge) {
-        if (void* block = acquire(bytes))
-            return block;
-    }
-    return std::malloc(bytes);
-}
-
-void magickFree(void* p)
-{
-    if (!release(p))
-        std::free(p);
-}
-
-void* magickRealloc(void* p, std::size_t bytes)
-{
-    if (!p)
-        return magickMalloc(bytes);
-    const std::size_t have = capacity(p);
-    if (!have)
-        return std::realloc(p, bytes);
-    if (bytes == 0) {
-        release(p);
-        return nullptr;
-    }
-    if (bytes <= have)
-        return p;
-    void* grown = magickMalloc(bytes);
-    if (!grown)
-        return nullptr;
-    std::memcpy(grown, p, have);
-    release(p);
-    return grown;
 }
 
 void releasePicture(void* block)
@@ -291,11 +254,6 @@ void releaseSpares()
         s.wake.notify_all();
     }
     unmapAll(spares);
-}
-
-void serveMagick()
-{
-    MagickLib::MagickAllocFunctions(magickFree, magickMalloc, magickRealloc);
 }
 
 } // namespace PictureMemory

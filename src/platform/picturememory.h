@@ -34,8 +34,4 @@ QImage newPicture(int width, int height);
 std::size_t spareBytes();
 void releaseSpares();
 
-// Serves GraphicsMagick's own allocations, its pixel caches among them. Once,
-// before the library starts.
-void serveMagick();
-
 } // namespace PictureMemory

@@ -5,8 +5,17 @@
 #include "platform/backgroundwork.h"
 #include "platform/scriptedui.h"
 
+#include <QCryptographicHash>
 #include <QTimer>
 #include <functional>
+
+// A picture's pixels, as ARGB32, in a few characters.
+inline QString pixelDigest(const QImage& picture)
+{
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    const QByteArray bytes(reinterpret_cast<const char*>(argb.constBits()), argb.sizeInBytes());
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
+}
 
 // Runs the program as main() does, with the picture named on the command
 // line, and calls step once start-up shows the main window with it, as a

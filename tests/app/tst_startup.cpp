@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "app/winimageviewer.h"
 #include "app/zelvinocr.h"
+#include "driverstart.h"
 
 #include <QMessageBox>
 #include <QProxyStyle>
@@ -357,6 +358,70 @@ private slots:
         for (const char* library :
              {"/libtesseract.so", "/liblept.so", "/libsane.so", "/libQt6Multimedia.so", "/plugins/imageformats/"})
             QVERIFY2(!mapped.contains(library), library);
+    }
+
+    // The program's file names none of the libraries its modules load on
+    // first use, so the dynamic loader never loads them at start-up.
+    void programNeedsNoHeavyLibrary_data()
+    {
+        QTest::addColumn<QString>("library");
+        for (const char* name : {"libGraphicsMagick", "libtesseract", "liblept", "libsane", "libQt6Multimedia"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void programNeedsNoHeavyLibrary()
+    {
+        QFETCH(QString, library);
+        QProcess readelf;
+        readelf.start(QStringLiteral(ZELVIN_READELF),
+                      {QStringLiteral("-d"), QCoreApplication::applicationDirPath() + QStringLiteral("/ZelvinOCR")});
+        QVERIFY(readelf.waitForFinished(30000));
+        QCOMPARE(readelf.exitCode(), 0);
+        const QStringList needed =
+            QString::fromLocal8Bit(readelf.readAllStandardOutput()).split(u'\n').filter(QStringLiteral("(NEEDED)"));
+        QVERIFY(!needed.filter(QStringLiteral("[libQt6Widgets.so")).isEmpty()); // the list is the program's
+        QVERIFY2(needed.filter(library).isEmpty(), qPrintable(needed.join(u'\n')));
+    }
+
+    // Once the window has painted, the image library loads on a thread of
+    // its own, though no command has asked for it yet.
+    void imageLibraryLoadsOnceTheWindowShows()
+    {
+        QTemporaryDir tmp;
+        QProcess program;
+        startProgram(program, tmp.path(), {.loggingRules = QStringLiteral("zelvin.*.debug=true")});
+        QVERIFY(program.waitForStarted(10000));
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += program.readAllStandardError()).contains("GraphicsMagick ready"), 30000);
+        program.terminate();
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        const qsizetype painted = said.indexOf("main window first painted");
+        const qsizetype loaded = said.indexOf("/libzelvin-magick.so");
+        QVERIFY2(painted >= 0 && loaded > painted, said.constData());
+    }
+
+    // A picture named on the command line is read through the image
+    // library's module, loaded for it, and becomes the document, shown at
+    // its actual size under its name.
+    void aPictureNamedOnTheCommandLineOpens()
+    {
+        QTemporaryDir tmp;
+        QImage picture = TestSupport::coordinatePicture(9, 7);
+        picture.setPixel(4, 3, qRgba(200, 100, 50, 128));
+        const QString path = TestSupport::writePicture(tmp.filePath(QStringLiteral("named.png")), picture);
+        QProcess program;
+        startProgram(program, tmp.path(),
+                     {.arguments = {path}, .executable = QStringLiteral("open_picture_driver")});
+        QVERIFY(program.waitForStarted(10000));
+        QVERIFY(program.waitForFinished(60000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(QString::fromLocal8Bit(program.readAllStandardOutput()).trimmed().split(u'\n'),
+                 QStringList({QStringLiteral("document 9x7 ") + pixelDigest(picture),
+                              QStringLiteral("title Zelvin OCR - Image Name = named.png"), QStringLiteral("zoom 1"),
+                              QStringLiteral("module loaded")}));
+        QCOMPARE(privateFolders(tmp.path()), QStringList());
     }
 
     void menuBarExtensionShowsTheStyleIcon()

@@ -1,8 +1,8 @@
 #include "dialogcases.h"
 
 #include "app/winimageviewer.h"
-#include "imageops/imagecommand.h"
-#include "imageops/magickeffects.h"
+#include "magick/magickroute.h"
+#include "magick/magickeffects.h"
 
 #include <Magick++.h>
 #include <cmath>

@@ -4,8 +4,8 @@
 #include "modaltest.h"
 
 #include "dialogs/winbitonethreshold.h"
-#include "imageops/imagecommand.h"
-#include "imageops/magickeffects.h"
+#include "magick/magickroute.h"
+#include "magick/magickeffects.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

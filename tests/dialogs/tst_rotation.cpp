@@ -3,9 +3,9 @@
 #include "modaltest.h"
 
 #include "dialogs/winfreerotation.h"
-#include "imageops/imagecommand.h"
-#include "imageops/magickeffects.h"
-#include "imageops/magickpreview.h"
+#include "magick/magickroute.h"
+#include "magick/magickeffects.h"
+#include "magick/magickpreview.h"
 
 #include <QLabel>
 #include <QLineEdit>

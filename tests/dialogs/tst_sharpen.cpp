@@ -4,9 +4,9 @@
 #include "modaltest.h"
 
 #include "dialogs/winsharpen.h"
-#include "imageops/imagecommand.h"
-#include "imageops/magickeffects.h"
-#include "imageops/magickpreview.h"
+#include "magick/magickroute.h"
+#include "magick/magickeffects.h"
+#include "magick/magickpreview.h"
 
 #include <QSignalSpy>
 #include <Magick++.h>

@@ -4,7 +4,7 @@
 #include "app/winimageviewer.h"
 #include "canvas/customcanvas.h"
 #include "document/picturewriter.h"
-#include "platform/magicksetup.h"
+#include "magick/magicksetup.h"
 
 #include <QAction>
 #include <QDir>

@@ -5,8 +5,9 @@
 #include "app/winimageviewer.h"
 #include "canvas/customcanvas.h"
 #include "imageops/imagecommand.h"
+#include "magick/magickroute.h"
 #include "imageops/parameterdialogs.h"
-#include "platform/magickbridge.h"
+#include "magick/magickbridge.h"
 
 #include <Magick++.h>
 #include <QAction>

@@ -1,8 +1,10 @@
 #include "testsupport.h"
 
+#include "magick/magickbridge.h"
+#include "magick/magickerrors.h"
+#include "magick/magicksetup.h"
+#include "platform/errorboundary.h"
 #include "platform/errors.h"
-#include "platform/magickbridge.h"
-#include "platform/magicksetup.h"
 
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -77,7 +79,11 @@ bool hasRed(const QImage& picture)
     return false;
 }
 
+using Failure = std::function<void()>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Failure)
 
 class MagickTest : public QObject {
     Q_OBJECT
@@ -338,6 +344,44 @@ private slots:
         QCOMPARE(qint64(MagickLib::GetMagickResourceLimit(MagickLib::MemoryResource)), qint64(MagickSetup::kMemoryBudget));
         QCOMPARE(qint64(MagickLib::GetMagickResourceLimit(MagickLib::MapResource)), qint64(MagickSetup::kMemoryBudget));
         QCOMPARE(qint64(MagickLib::GetMagickResourceLimit(MagickLib::DiskResource)), qint64(0));
+    }
+
+    // No exception of the library leaves its module: each becomes the
+    // program's, of the library's kind, and the user reads the same words.
+    void libraryErrorsBecomeTheProgramsOwn_data()
+    {
+        using Kind = ImageLibraryError::Kind;
+        QTest::addColumn<Failure>("failure");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("warning") << Failure([] { throw Magick::WarningCorruptImage("the library's words"); })
+                                 << int(Kind::Warning);
+        QTest::newRow("resource limit") << Failure([] { throw Magick::ErrorResourceLimit("the library's words"); })
+                                        << int(Kind::ResourceLimit);
+        QTest::newRow("corrupt image") << Failure([] { throw Magick::ErrorCorruptImage("the library's words"); })
+                                       << int(Kind::CorruptImage);
+        QTest::newRow("other error") << Failure([] { throw Magick::ErrorOption("the library's words"); })
+                                     << int(Kind::Other);
+    }
+
+    void libraryErrorsBecomeTheProgramsOwn()
+    {
+        QFETCH(Failure, failure);
+        QFETCH(int, kind);
+        try {
+            MagickErrors::guarded(failure);
+            QFAIL("nothing was thrown");
+        } catch (const ImageLibraryError& e) {
+            QCOMPARE(int(e.kind()), kind);
+            QCOMPARE(QByteArray(e.what()), QByteArray("the library's words"));
+            QCOMPARE(ErrorBoundary::describeCurrentException(ErrorBoundary::kProcessingPrefix),
+                     QStringLiteral("Error processing image: the library's words"));
+        }
+    }
+
+    void programErrorsPassAsTheyAre()
+    {
+        QVERIFY_THROWS_EXCEPTION(UserError, MagickErrors::guarded([] { throw UserError(QStringLiteral("words")); }));
+        QVERIFY_THROWS_EXCEPTION(std::bad_alloc, MagickErrors::guarded([] { throw std::bad_alloc(); }));
     }
 
     void justUnderThePixelBudgetIsNoOversize()

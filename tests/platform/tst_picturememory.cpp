@@ -1,7 +1,7 @@
 #include "testsupport.h"
 
-#include "imageops/imagecommand.h"
-#include "platform/magickbridge.h"
+#include "magick/magickroute.h"
+#include "magick/magickbridge.h"
 #include "platform/picturememory.h"
 
 #include <Magick++.h>

@@ -4,6 +4,7 @@
 #include "app/winimageviewer.h"
 #include "canvas/customcanvas.h"
 #include "platform/backgroundwork.h"
+#include "platform/imagelibrary.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -184,7 +185,7 @@ QString writePicture(const QString& path, const QImage& picture)
     return path;
 }
 
-int run(int argc, char** argv, QObject* test)
+int run(int argc, char** argv, QObject* test, bool callsImageLibrary)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -193,6 +194,8 @@ int run(int argc, char** argv, QObject* test)
     g_ui = scripted.get();
     Ui::install(std::move(scripted));
     Startup::_EarlyStartup(app, argv[0]);
+    if (callsImageLibrary)
+        ImageLibrary::instance();
     const int rc = QTest::qExec(test, argc, argv);
     if (winImageViewer* window = SharedInstance<winImageViewer>::existing())
         delete window;

@@ -91,14 +91,23 @@ QString writePicture(const QString& path, const QImage& picture);
 QStringList menuOutline(QMenuBar* bar);
 
 // Runs a test object under the real application object, started as the program
-// starts, with the scripted Ui installed.
-int run(int argc, char** argv, QObject* test);
+// starts, with the scripted Ui installed. A test that calls the image
+// library's code directly first has the library set up, as its module's
+// first load sets it up in the program.
+int run(int argc, char** argv, QObject* test, bool callsImageLibrary = false);
+
+// Tests linked with the library's code (zelvin_magick_code) call it directly.
+#ifdef ZELVIN_CALLS_IMAGE_LIBRARY
+inline constexpr bool kCallsImageLibrary = true;
+#else
+inline constexpr bool kCallsImageLibrary = false;
+#endif
 
 } // namespace TestSupport
 
-#define ZELVIN_TEST_MAIN(TestClass)                         \
-    int main(int argc, char** argv)                         \
-    {                                                       \
-        TestClass test;                                     \
-        return TestSupport::run(argc, argv, &test);         \
+#define ZELVIN_TEST_MAIN(TestClass)                                                  \
+    int main(int argc, char** argv)                                                  \
+    {                                                                                \
+        TestClass test;                                                              \
+        return TestSupport::run(argc, argv, &test, TestSupport::kCallsImageLibrary); \
     }

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/imagelibrary.h"
+
 #include <QImage>
 #include <QString>
 
@@ -26,12 +28,7 @@ Magick::Image fromRows(const QImage& picture, int first, int count);
 // std::logic_error.
 void rowsInto(const Magick::Image& image, int first, int count, QImage& out, int top);
 
-struct Loaded {
-    QImage picture;
-    unsigned depth = 0; // the bit depth the library reports for the file
-    // Horizontal dots per inch the file declares; 0 when it declares none.
-    double resolution = 0;
-};
+using Loaded = LoadedPicture;
 
 // Reads a local picture file (its decoded cache goes back to the system while
 // the picture is made from it, so the two never take memory together); a

@@ -1,10 +1,10 @@
-#include "platform/magickbridge.h"
+#include "magick/magickbridge.h"
 
+#include "kit/kitparallel.h"
+#include "magick/magicksetup.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
-#include "platform/magicksetup.h"
 #include "platform/picturememory.h"
-#include "kit/kitparallel.h"
 
 #include <QFile>
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "imageops/magickpreview.h"
+#include "magick/magickpreview.h"
 
-#include "imageops/imagecommand.h"
+#include "magick/magickroute.h"
 
 #include <Magick++.h>
 
