@@ -1,8 +1,8 @@
 // The program as main() starts it, with a picture named on the command line:
 // once the picture shows, tells on standard output what the document holds
-// (its size and its pixels' digest; the view paints the document), the
-// window's title and the view's zoom, and whether the image library's module
-// is loaded, then ends as File > Exit ends it.
+// (its size and its pixels' digest), the window's title, the view's zoom and
+// whether the image library's module is loaded, then ends as File > Exit
+// ends it.
 #include "driverstart.h"
 
 #include "canvas/customcanvas.h"
