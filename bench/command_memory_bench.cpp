@@ -14,8 +14,9 @@
 // _Second is at most its _AfterPause.
 // Target: each command that hands the library its picture in bands of rows
 // at most 3x on its _First (the others 1x more for the earlier undo copy).
-// Emboss goes over whole (the library equalizes it over the whole picture),
-// and so do Despeckle and Enhance, whose bands were slower: measured, no target.
+// Emboss goes in bands as well, twice over: the levels of every band are
+// counted before any band is equalized. Despeckle and Enhance go over whole,
+// their bands were slower: measured, no target.
 #include "app/winimageviewer.h"
 #include "benchapp.h"
 #include "benchsupport.h"
@@ -190,7 +191,7 @@ void printSummary(const PeakReporter& r)
                                                                     : "  (kept blocks add to the peak: MISSED)";
         }
         for (const char* banded : {"Negative_First", "HorizontalFlip_First", "VerticalFlip_First",
-                                   "GrayScale_First", "EdgeEnhancementHigh_First"}) {
+                                   "GrayScale_First", "EdgeEnhancementHigh_First", "Emboss_First"}) {
             if (name.rfind(banded, 0) == 0)
                 verdict = r.peaks.at(name) <= 3.0 ? "  (target <= 3x: met)" : "  (target <= 3x: MISSED)";
         }

@@ -16,10 +16,12 @@
 #include "app/startup.h"
 #include "app/winimageviewer.h"
 #include "app/zelvinocr.h"
+#include "imageops/emboss.h"
 #include "imageops/imagecommand.h"
 #include "imageops/pixelalgorithms.h"
 #include "kit/kitparallel.h"
 #include "kit/rawbitmap.h"
+#include "platform/backgroundwork.h"
 #include "platform/magickbridge.h"
 #include "platform/magicksetup.h"
 #include "platform/picturememory.h"
@@ -362,6 +364,38 @@ void Window_Enhance(benchmark::State& s) { menuCommand(s, "ImageEnhance"); }
 void Window_Emboss(benchmark::State& s) { menuCommand(s, "ImageEmboss"); }
 void Window_EdgeHigh(benchmark::State& s) { menuCommand(s, "EdgeEnhancementHigh"); }
 
+// Emboss of a picture state.range(0) wide, 2/3 as tall: the library's of the
+// whole picture, and the program's in bands (the menu command's route), each
+// on the worker thread, where the command runs it.
+const QImage& embossPicture(int width)
+{
+    static std::map<int, QImage> pictures;
+    QImage& picture = pictures[width];
+    if (picture.isNull())
+        picture = width == kWidth ? BenchSupport::photo().picture
+                                  : BenchSupport::photo().picture.scaled(width, width * 2 / 3);
+    return picture;
+}
+
+void Emboss_Whole(benchmark::State& s)
+{
+    const QImage& picture = embossPicture(int(s.range(0)));
+    for (auto _ : s) {
+        QImage out = BackgroundWork::run(
+            [&] { return throughMagick(picture, [](Magick::Image& i) { i.emboss(0.0, 1.0); }); });
+        benchmark::DoNotOptimize(out.constBits());
+    }
+}
+
+void Emboss_Banded(benchmark::State& s)
+{
+    const QImage& picture = embossPicture(int(s.range(0)));
+    for (auto _ : s) {
+        QImage out = BackgroundWork::run([&] { return Emboss::inBands(picture, 0.0, 1.0); });
+        benchmark::DoNotOptimize(out.constBits());
+    }
+}
+
 // Medians of five repetitions: one run on a shared machine says little.
 #define OPS_BENCH(fn) \
     BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true)
@@ -403,6 +437,8 @@ OPS_BENCH(Window_Despeckle);
 OPS_BENCH(Window_Enhance);
 OPS_BENCH(Window_Emboss);
 OPS_BENCH(Window_EdgeHigh);
+OPS_BENCH(Emboss_Whole)->Arg(2400)->Arg(kWidth);
+OPS_BENCH(Emboss_Banded)->Arg(2400)->Arg(kWidth);
 
 
 void printComparison(const std::map<std::string, double>& m)

@@ -1,5 +1,6 @@
 // Image operations done by GraphicsMagick on the full-size picture.
 #include "app/winimageviewer.h"
+#include "imageops/emboss.h"
 #include "imageops/imagecommand.h"
 #include "imageops/magickeffects.h"
 #include "imageops/medianfilter.h"
@@ -144,10 +145,14 @@ bool winImageViewer::_ImageNormalize_Action()
     return magickCommand(*this, [](Magick::Image& image) { image.normalize(); });
 }
 
-// The library equalizes its emboss over the whole picture: no bands.
+// The library equalizes its emboss over the whole picture: the bands are
+// counted first, then levelled (see Emboss::inBands).
 bool winImageViewer::_ImageEmboss_Action()
 {
-    return magickCommand(*this, [](Magick::Image& image) { image.emboss(0.0, 1.0); });
+    ImageCommand c;
+    c.background = true;
+    c.apply = [](const QImage& picture) { return Emboss::inBands(picture, 0.0, 1.0); };
+    return runImageCommand(*this, c);
 }
 
 bool winImageViewer::_ImageDespeckle_Action()
