@@ -2,20 +2,29 @@
 #include <QImage>
 #include <vector>
 
-// GraphicsMagick's emboss with the library's own pixels, while the library
-// holds the picture only a band of rows at a time. Its emboss convolves and
-// then equalizes the result over the whole image, so every band is convolved
-// twice: once to count its levels, then, the whole picture's map known, to be
-// levelled and written into the result.
+// GraphicsMagick's emboss, done by the program: the library's pixels, byte for
+// byte. The library convolves and then equalizes the result over the whole
+// image; here the picture is convolved twice, a band of rows at a time: once
+// to count its levels, then, the whole picture's map known, to be levelled
+// and written into the result. Nothing but the picture and the result is
+// ever held at full size.
 namespace Emboss {
+
+// The kernel width the library's emboss takes for this radius (its
+// GetOptimalKernelWidth(radius, 0.5)).
+int kernelWidth(double radius);
 
 // The kernel the library's emboss convolves with for this width and sigma,
 // width x width weights row after row.
 std::vector<double> kernel(int width, double sigma);
 
-// The library's emboss(radius, sigma) of the whole picture: the same pixels,
-// and the same errors. A picture that fits in one band, or smaller than the
-// kernel, goes over whole.
-QImage inBands(const QImage& picture, double radius, double sigma);
+// Whether the picture is at least as wide and as tall as the kernel: the
+// library refuses a smaller one.
+bool fitsKernel(const QImage& picture, double radius);
+
+// The library's emboss(radius, sigma) of a picture that fits the kernel
+// (std::invalid_argument otherwise), on up to `threads` threads (0: as many
+// as allowed); the pixels never depend on them.
+QImage emboss(const QImage& picture, double radius, double sigma, int threads = 0);
 
 } // namespace Emboss

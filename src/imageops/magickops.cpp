@@ -145,13 +145,17 @@ bool winImageViewer::_ImageNormalize_Action()
     return magickCommand(*this, [](Magick::Image& image) { image.normalize(); });
 }
 
-// The library equalizes its emboss over the whole picture: the bands are
-// counted first, then levelled (see Emboss::inBands).
+// The program's own emboss, the library's pixels (see Emboss::emboss); the
+// library still refuses a picture smaller than the kernel, in its own words.
 bool winImageViewer::_ImageEmboss_Action()
 {
     ImageCommand c;
     c.background = true;
-    c.apply = [](const QImage& picture) { return Emboss::inBands(picture, 0.0, 1.0); };
+    c.apply = [](const QImage& picture) {
+        if (Emboss::fitsKernel(picture, 0.0))
+            return Emboss::emboss(picture, 0.0, 1.0);
+        return throughMagick(picture, [](Magick::Image& image) { image.emboss(0.0, 1.0); });
+    };
     return runImageCommand(*this, c);
 }
 

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -58,23 +59,32 @@ bool samePixels(const Magick::Image& a, const Magick::Image& b)
         == 0;
 }
 
-// The program's equalization of the image, its rows counted in three uneven
-// runs, the last in a histogram of its own.
+// The program's equalization of the image's levels, its rows counted in
+// three uneven runs, the last in a histogram of its own.
 void equalize(Magick::Image& image)
 {
     const std::size_t width = image.columns();
     const std::size_t height = image.rows();
     image.modifyImage();
     MagickLib::PixelPacket* pixels = image.getPixels(0, 0, unsigned(width), unsigned(height));
+    std::vector<Equalization::Quantums> levels(width * height);
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        levels[i].red = pixels[i].red;
+        levels[i].green = pixels[i].green;
+        levels[i].blue = pixels[i].blue;
+        levels[i].opacity = pixels[i].opacity;
+    }
     const std::size_t first = width * (height / 3);
     const std::size_t second = width * (height / 2);
     Equalization::Histogram histogram;
-    histogram.add(pixels, first, image.matte());
-    histogram.add(pixels + first, second - first, image.matte());
+    histogram.add(levels.data(), first, image.matte());
+    histogram.add(levels.data() + first, second - first, image.matte());
     Equalization::Histogram rest;
-    rest.add(pixels + second, width * height - second, image.matte());
+    rest.add(levels.data() + second, width * height - second, image.matte());
     histogram.add(rest);
-    Equalization::Levels(histogram, image.matte()).apply(pixels, width * height);
+    Equalization::Levels(histogram, image.matte()).apply(levels.data(), levels.size());
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        pixels[i] = packet(levels[i].red, levels[i].green, levels[i].blue, levels[i].opacity);
     image.syncPixels();
 }
 
@@ -148,7 +158,8 @@ private slots:
         Magick::Image library = original;
         library.emboss(radius, sigma);
         Magick::Image own = original;
-        const int width = int(MagickLib::GetOptimalKernelWidth(radius, 0.5));
+        const int width = Emboss::kernelWidth(radius);
+        QCOMPARE(width, int(MagickLib::GetOptimalKernelWidth(radius, 0.5)));
         own.convolve(unsigned(width), Emboss::kernel(width, sigma).data());
         equalize(own);
         QVERIFY(samePixels(own, library));
