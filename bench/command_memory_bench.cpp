@@ -15,10 +15,9 @@
 // may still be kept for reuse. Kept blocks must not raise the peak: each
 // _Second is at most its _AfterPause.
 // Target: each command that hands the library its picture in bands of rows,
-// and Despeckle and the quarter turns, which the program does itself, at
-// most 3x on its _First (the others 1x more for the earlier undo copy).
-// Emboss goes over whole (the library equalizes it over the whole picture),
-// and so does Normalize: measured, no target.
+// and Despeckle, Emboss and the quarter turns, which the program does itself,
+// at most 3x on its _First (the others 1x more for the earlier undo copy).
+// Normalize stretches the whole picture in the library: measured, no target.
 #include "app/winimageviewer.h"
 #include "benchapp.h"
 #include "benchsupport.h"
@@ -206,7 +205,7 @@ void printSummary(const PeakReporter& r)
         }
         for (const char* banded : {"Negative_First", "HorizontalFlip_First", "VerticalFlip_First",
                                    "GrayScale_First", "EdgeEnhancementHigh_First", "Enhance_First",
-                                   "Despeckle_First", "Rotate90_First", "Rotate180_First"}) {
+                                   "Despeckle_First", "Emboss_First", "Rotate90_First", "Rotate180_First"}) {
             if (name.rfind(banded, 0) == 0)
                 verdict = r.peaks.at(name) <= 3.0 ? "  (target <= 3x: met)" : "  (target <= 3x: MISSED)";
         }

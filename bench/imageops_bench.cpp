@@ -20,6 +20,8 @@
 #include "app/winimageviewer.h"
 #include "app/zelvinocr.h"
 #include "imageops/despeckle.h"
+#include "imageops/emboss.h"
+#include "imageops/equalization.h"
 #include "magick/magickroute.h"
 #include "imageops/pixelalgorithms.h"
 #include "imageops/quarterturns.h"
@@ -27,6 +29,7 @@
 #include "kit/rawbitmap.h"
 #include "magick/magickbridge.h"
 #include "magick/magicksetup.h"
+#include "platform/backgroundwork.h"
 #include "platform/picturememory.h"
 
 #include <Magick++.h>
@@ -418,6 +421,102 @@ void Window_Enhance(benchmark::State& s) { menuCommand(s, "ImageEnhance"); }
 void Window_Emboss(benchmark::State& s) { menuCommand(s, "ImageEmboss"); }
 void Window_EdgeHigh(benchmark::State& s) { menuCommand(s, "EdgeEnhancementHigh"); }
 
+// Emboss of a picture state.range(0) wide, 2/3 as tall: the library's of the
+// whole picture, the library's in bands (the command's route before Emboss
+// was the program's own), and the program's own (the menu command's route,
+// on all threads and on one), each on the worker thread, where the command
+// runs it.
+const QImage& embossPicture(int width)
+{
+    static std::map<int, QImage> pictures;
+    QImage& picture = pictures[width];
+    if (picture.isNull())
+        picture = width == kWidth ? BenchSupport::photo().picture
+                                  : BenchSupport::photo().picture.scaled(width, width * 2 / 3);
+    return picture;
+}
+
+// The library's emboss a band of rows at a time, twice over: every band
+// convolved by the library and counted, then convolved again, levelled with
+// the whole picture's map, and written.
+QImage libraryEmbossInBands(const QImage& picture)
+{
+    const int size = Emboss::kernelWidth(0.0);
+    const std::vector<double> weights = Emboss::kernel(size, 1.0);
+    const int rows = bandRows(picture, RowReach{size});
+    const int width = picture.width();
+    const int height = picture.height();
+    const auto convolved = [&](int top, auto&& use) {
+        const int end = std::min(height, top + rows);
+        const int from = std::max(0, top - size);
+        const int to = std::min(height, end + size);
+        Magick::Image band = MagickBridge::fromRows(picture, from, to - from);
+        band.convolve(unsigned(size), weights.data());
+        band.modifyImage();
+        MagickLib::PixelPacket* pixels = band.getPixels(0, top - from, unsigned(width), unsigned(end - top));
+        std::vector<Equalization::Quantums> levels(std::size_t(width) * (end - top));
+        for (std::size_t i = 0; i < levels.size(); ++i)
+            levels[i] = {pixels[i].blue, pixels[i].green, pixels[i].red, pixels[i].opacity};
+        use(levels);
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            pixels[i].red = levels[i].red;
+            pixels[i].green = levels[i].green;
+            pixels[i].blue = levels[i].blue;
+            pixels[i].opacity = levels[i].opacity;
+        }
+        band.syncPixels();
+        return band;
+    };
+    Equalization::Histogram histogram;
+    for (int top = 0; top < height; top += rows)
+        convolved(top, [&](const std::vector<Equalization::Quantums>& l) { histogram.add(l.data(), l.size(), true); });
+    const Equalization::Levels levels(histogram, true);
+    QImage result = PictureMemory::newPicture(width, height);
+    for (int top = 0; top < height; top += rows) {
+        const Magick::Image band =
+            convolved(top, [&](std::vector<Equalization::Quantums>& l) { levels.apply(l.data(), l.size()); });
+        MagickBridge::rowsInto(band, std::min(top, size), std::min(rows, height - top), result, top);
+    }
+    return result;
+}
+
+void Emboss_Whole(benchmark::State& s)
+{
+    const QImage& picture = embossPicture(int(s.range(0)));
+    for (auto _ : s) {
+        QImage out = BackgroundWork::run(
+            [&] { return throughMagick(picture, [](Magick::Image& i) { i.emboss(0.0, 1.0); }); });
+        benchmark::DoNotOptimize(out.constBits());
+    }
+}
+
+void Emboss_Banded(benchmark::State& s)
+{
+    const QImage& picture = embossPicture(int(s.range(0)));
+    for (auto _ : s) {
+        QImage out = BackgroundWork::run([&] { return libraryEmbossInBands(picture); });
+        benchmark::DoNotOptimize(out.constBits());
+    }
+}
+
+void Emboss_Own(benchmark::State& s)
+{
+    const QImage& picture = embossPicture(int(s.range(0)));
+    for (auto _ : s) {
+        QImage out = BackgroundWork::run([&] { return Emboss::emboss(picture, 0.0, 1.0); });
+        benchmark::DoNotOptimize(out.constBits());
+    }
+}
+
+void Emboss_Own_OneThread(benchmark::State& s)
+{
+    const QImage& picture = embossPicture(int(s.range(0)));
+    for (auto _ : s) {
+        QImage out = BackgroundWork::run([&] { return Emboss::emboss(picture, 0.0, 1.0, 1); });
+        benchmark::DoNotOptimize(out.constBits());
+    }
+}
+
 // Medians of five repetitions: one run on a shared machine says little.
 #define OPS_BENCH(fn) \
     BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true)
@@ -466,6 +565,10 @@ OPS_BENCH(Window_Despeckle);
 OPS_BENCH(Window_Enhance);
 OPS_BENCH(Window_Emboss);
 OPS_BENCH(Window_EdgeHigh);
+OPS_BENCH(Emboss_Whole)->Arg(2400)->Arg(kWidth);
+OPS_BENCH(Emboss_Banded)->Arg(2400)->Arg(kWidth);
+OPS_BENCH(Emboss_Own)->Arg(2400)->Arg(kWidth);
+OPS_BENCH(Emboss_Own_OneThread)->Arg(2400)->Arg(kWidth);
 
 
 void printComparison(const std::map<std::string, double>& m)

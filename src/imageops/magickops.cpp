@@ -2,6 +2,7 @@
 // image library's module (magick/magickcommands.cpp).
 #include "app/winimageviewer.h"
 #include "imageops/despeckle.h"
+#include "imageops/emboss.h"
 #include "imageops/imagecommand.h"
 #include "imageops/medianfilter.h"
 #include "imageops/quarterturns.h"
@@ -98,9 +99,18 @@ bool winImageViewer::_ImageNormalize_Action()
     return magickCommand(*this, &ImageLibrary::normalize);
 }
 
+// The program's own emboss, the library's pixels (see Emboss::emboss); the
+// library still refuses a picture smaller than the kernel, in its own words.
 bool winImageViewer::_ImageEmboss_Action()
 {
-    return magickCommand(*this, &ImageLibrary::emboss);
+    ImageCommand c;
+    c.background = true;
+    c.apply = [](const QImage& picture) {
+        if (Emboss::fitsKernel(picture, 0.0))
+            return Emboss::emboss(picture, 0.0, 1.0);
+        return ImageLibrary::instance().emboss(picture);
+    };
+    return runImageCommand(*this, c);
 }
 
 // The library's despeckle, done by the program's own copy of it: the same

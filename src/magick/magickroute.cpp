@@ -24,6 +24,8 @@ int& bandRowsForTest()
     return rows;
 }
 
+} // namespace
+
 // An eighth of the picture a band with its margins, up to 4 megapixels (32 MB
 // at the library's depth), twice that in place: the library's images of a
 // band stay within a quarter of the picture's bytes, and the bands are few,
@@ -40,8 +42,6 @@ int bandRows(const QImage& picture, RowReach reach)
     const qint64 margin = reach.margin;
     return int(std::max<qint64>({pixels / std::max(1, picture.width()) - 2 * margin, 2 * margin, 1}));
 }
-
-} // namespace
 
 QImage throughMagickInBands(const QImage& picture, const std::function<void(Magick::Image&)>& operations,
                             RowReach reach)

@@ -29,6 +29,8 @@ struct RowReach {
 // over whole.
 QImage throughMagickInBands(const QImage& picture, const std::function<void(Magick::Image&)>& operations,
                             RowReach reach);
+// The rows of each band, its margins aside, that the library gets of this picture.
+int bandRows(const QImage& picture, RowReach reach);
 // The rows of each band from now on; 0 (the start): sized from the picture.
 void setBandRowsForTest(int rows);
 

@@ -3,6 +3,8 @@
 // however the bands cut it.
 #include "imageopstest.h"
 
+#include "imageops/emboss.h"
+
 #include <QPainter>
 #include <QRandomGenerator>
 
@@ -68,6 +70,21 @@ Outcome run(const QString& item, const QImage& picture, const Parameters& parame
     return {w->mypict, w->ImageBitDepth, TestSupport::ui().messages};
 }
 
+// The command with bands of 1, 2, 7 and 16 rows, which cut the picture at
+// every place, gives what it gives the whole picture.
+void compareBandsWithWhole(const QString& item, const Parameters& parameters, const QString& name,
+                           const QImage& picture, const Outcome& whole)
+{
+    for (const int rows : {1, 2, 7, 16}) {
+        const QString at = QStringLiteral("%1, bands of %2 rows").arg(name).arg(rows);
+        const Outcome banded = run(item, picture, parameters, rows);
+        QVERIFY2(banded.messages == whole.messages, qPrintable(at + ": " + banded.messages.join('\n')));
+        QVERIFY2(banded.picture.size() == whole.picture.size(), qPrintable(at));
+        QVERIFY2(banded.picture == whole.picture, qPrintable(at));
+        QVERIFY2(banded.depth == whole.depth, qPrintable(at));
+    }
+}
+
 void addCommandRows()
 {
     QTest::addColumn<QString>("item");
@@ -82,6 +99,7 @@ void addCommandRows()
     row("EdgeEnhancementLow");
     row("EdgeEnhancementHigh");
     row("ImageEnhance");
+    row("ImageEmboss");
     QTest::newRow("sharpen, kernel from the radius") << QStringLiteral("ImageSharpen") << sharpen(5.0, 2.0);
     QTest::newRow("sharpen, kernel from sigma") << QStringLiteral("ImageSharpen") << sharpen(0.0, 2.0);
     QTest::newRow("basic bitone") << QStringLiteral("ImageBitone") << basicBitone(120);
@@ -122,15 +140,44 @@ private slots:
             QVERIFY2(whole.messages.isEmpty() || name == QLatin1String("one row")
                          || name == QLatin1String("one column"),
                      qPrintable(whole.messages.join('\n')));
-            for (const int rows : {1, 2, 7, 16}) {
-                const QString at = QStringLiteral("%1, bands of %2 rows").arg(QLatin1String(name)).arg(rows);
-                const Outcome banded = run(item, picture, parameters, rows);
-                QVERIFY2(banded.messages == whole.messages, qPrintable(at + ": " + banded.messages.join('\n')));
-                QVERIFY2(banded.picture.size() == whole.picture.size(), qPrintable(at));
-                QVERIFY2(banded.picture == whole.picture, qPrintable(at));
-                QVERIFY2(banded.depth == whole.depth, qPrintable(at));
-            }
+            compareBandsWithWhole(item, parameters, QLatin1String(name), picture, whole);
+            if (QTest::currentTestFailed())
+                return;
         }
+    }
+
+    // Emboss equalizes the whole picture's convolution: levels counted in
+    // every band, and channels the library leaves as they are.
+    void embossEqualizesTheWholePicture_data()
+    {
+        QTest::addColumn<QImage>("picture");
+        const int w = 19, h = 45;
+        QTest::newRow("black, opaque: no channel levelled") << filled(w, h, qRgb(0, 0, 0));
+        QTest::newRow("flat grey") << filled(w, h, qRgb(90, 90, 90));
+        QImage channels = ramps(w, h);
+        QImage grey = noise(w, h, 6);
+        QImage seeThrough = ramps(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                channels.setPixel(x, y, qRgb(qRed(channels.pixel(x, y)), 77, 0));
+                const int v = qGray(grey.pixel(x, y));
+                grey.setPixel(x, y, qRgb(v, v, v));
+                // Opaque above the middle; below, alpha running down the columns.
+                if (y > h / 2)
+                    seeThrough.setPixel(x, y, (seeThrough.pixel(x, y) & 0xFFFFFFu) | (uint(x * 13) << 24));
+            }
+        QTest::newRow("green flat, blue at 0") << channels;
+        QTest::newRow("grey") << grey;
+        QTest::newRow("see-through below the middle") << seeThrough;
+    }
+
+    void embossEqualizesTheWholePicture()
+    {
+        QFETCH(QImage, picture);
+        const Outcome whole = run(QStringLiteral("ImageEmboss"), picture, {}, 0);
+        QVERIFY2(whole.messages.isEmpty(), qPrintable(whole.messages.join('\n')));
+        compareBandsWithWhole(QStringLiteral("ImageEmboss"), {}, QString::fromLatin1(QTest::currentDataTag()),
+                              picture, whole);
     }
 
     // The fixtures above notice a band whose margin falls short: handed
@@ -143,6 +190,10 @@ private slots:
             << 4 << std::function<void(Magick::Image&)>([](Magick::Image& i) { i.sharpen(5.0, 2.0); });
         QTest::newRow("enhance, 1 row")
             << 1 << std::function<void(Magick::Image&)>([](Magick::Image& i) { i.enhance(); });
+        // Emboss's convolution reaches 2 rows.
+        QTest::newRow("emboss's convolution, 1 row") << 1 << std::function<void(Magick::Image&)>([](Magick::Image& i) {
+            i.convolve(5, Emboss::kernel(5, 1.0).data());
+        });
     }
 
     void aShortMarginChangesTheResult()
@@ -166,6 +217,7 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::newRow("edge high, 3 columns") << QStringLiteral("EdgeEnhancementHigh") << Parameters() << 3;
         QTest::newRow("sharpen, 5 columns") << QStringLiteral("ImageSharpen") << sharpen(0.0, 2.0) << 5;
+        QTest::newRow("emboss, 4 columns") << QStringLiteral("ImageEmboss") << Parameters() << 4;
     }
 
     void refusalsAreTheWholePictures()
