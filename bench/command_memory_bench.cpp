@@ -14,8 +14,9 @@
 // _Second is at most its _AfterPause.
 // Target: each command that hands the library its picture in bands of rows
 // at most 3x on its _First (the others 1x more for the earlier undo copy).
-// Emboss goes in bands as well, twice over: the levels of every band are
-// counted before any band is equalized. Despeckle and Enhance go over whole,
+// Emboss is the program's own, twice over bands of rows: the levels of every
+// band are counted before any band is equalized, and the result is made only
+// once the counts are gone. Despeckle and Enhance go over whole,
 // their bands were slower: measured, no target.
 #include "app/winimageviewer.h"
 #include "benchapp.h"
