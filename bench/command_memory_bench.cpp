@@ -1,10 +1,9 @@
 // The most memory a menu command takes, as a multiple of the picture's 8-bit
 // pixels (width x height x 4 bytes): the process's peak resident size during
 // the command, less what it held with no picture at all, so the document
-// itself counts as 1. Pictures of 6000 x 4000, 2400 x 1600 where the library
-// works on the whole picture and takes seconds a run on the larger one
-// (Emboss); Despeckle at both, the smaller as it was measured when the
-// library did it (6.26x on its _First).
+// itself counts as 1. Pictures of 6000 x 4000; Emboss and the Equalize cases
+// at 2400 x 1600, the size they were measured at when the library did them
+// whole (Emboss 5.46x on its _First), and Despeckle at both (6.26x at 2400).
 //
 //   build/bin/command_memory_bench
 //
@@ -17,7 +16,10 @@
 // Target: each command that hands the library its picture in bands of rows,
 // and Despeckle, Emboss and the quarter turns, which the program does itself,
 // at most 3x on its _First (the others 1x more for the earlier undo copy).
-// Normalize stretches the whole picture in the library: measured, no target.
+// Emboss goes twice over bands of rows: the levels of every band are counted
+// before any band is equalized, and the result is made only once the counts
+// are gone. Normalize stretches the whole picture in the library: measured,
+// no target.
 #include "app/winimageviewer.h"
 #include "benchapp.h"
 #include "benchsupport.h"
