@@ -10,7 +10,7 @@
 #include "canvas/customcanvas.h"
 #include "document/documentinfo.h"
 #include "document/winexif.h"
-#include "document/winpdfview.h"
+#include "document/pdfviewer.h"
 #include "platform/backgroundwork.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
@@ -158,11 +158,7 @@ bool winImageViewer::_FileExporttoPDF_Action()
         const QString target = localTarget(chosen);
         BackgroundWork::run([&] { writeFileAtomically(target, pdf); });
         WorkingOff();
-        winPDFView* view = winPDFView::instance();
-        view->LoadPDF(target);
-        view->show();
-        view->raise();
-        view->activateWindow();
+        PdfViewer::instance().show(target);
     }, QStringLiteral("Error saving file: "));
     return true;
 }
