@@ -10,10 +10,11 @@
 #include "canvas/customcanvas.h"
 #include "document/documentinfo.h"
 #include "document/winexif.h"
-#include "document/winpdfview.h"
+#include "document/pdfviewer.h"
 #include "platform/backgroundwork.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
+#include "platform/printing.h"
 #include "platform/savelocation.h"
 #include "platform/ui.h"
 
@@ -25,7 +26,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QSaveFile>
 #include <QUrl>
 #include <stdexcept>
@@ -113,26 +113,8 @@ bool winImageViewer::_FilePrint_Action()
     runCommand([this] {
         if (mypict.isNull())
             return;
-        // A new set-up each time: nothing is remembered from one print to the next.
-        QPrinter printer(QPrinter::HighResolution);
-        if (!Ui::instance().pageSetup(printer, this))
-            return;
-        if (!Ui::instance().printDialog(printer, this))
-            return;
-        WorkingOn();
-        const QRectF target = DocumentInfo::printPlacement(
-            printer.pageRect(QPrinter::DevicePixel).size(), mypict.size());
-        // The page is painted and the job sent on the worker (a printer, unlike
-        // a widget, may be painted there) while the window paints.
-        BackgroundWork::run([&printer, &target, picture = mypict] {
-            QPainter painter;
-            if (!painter.begin(&printer))
-                throw UserError(QStringLiteral("The printer could not be started."));
-            painter.drawImage(target, picture, QRectF(picture.rect()));
-            if (!painter.end())
-                throw UserError(QStringLiteral("The page could not be printed."));
-        });
-        WorkingOff();
+        if (Printing::instance().printPicture(mypict, this, [this] { WorkingOn(); }))
+            WorkingOff();
     });
     return true;
 }
@@ -158,11 +140,7 @@ bool winImageViewer::_FileExporttoPDF_Action()
         const QString target = localTarget(chosen);
         BackgroundWork::run([&] { writeFileAtomically(target, pdf); });
         WorkingOff();
-        winPDFView* view = winPDFView::instance();
-        view->LoadPDF(target);
-        view->show();
-        view->raise();
-        view->activateWindow();
+        PdfViewer::instance().show(target);
     }, QStringLiteral("Error saving file: "));
     return true;
 }

@@ -9,6 +9,7 @@
 #include <QLibrary>
 #include <QMutex>
 
+#include <dlfcn.h>
 #include <map>
 #include <memory>
 
@@ -29,6 +30,10 @@ QString programFolder()
 
 QFunctionPointer entry(const char* name, const char* symbol)
 {
+    // A test or benchmark that links a module's code in itself is served from
+    // there: loading the module too would give its classes a second copy.
+    if (const auto own = reinterpret_cast<QFunctionPointer>(dlsym(RTLD_DEFAULT, symbol)))
+        return own;
     QMutexLocker lock(&g_mutex);
     // Destroyed at exit, which leaves the modules loaded (PreventUnloadHint).
     static std::map<QString, std::unique_ptr<QLibrary>> loaded;

@@ -8,7 +8,8 @@
 // module of our own beside the program ("zelvin-ocr" is lib zelvin-ocr.so in
 // the program's folder) and loaded on first use, so that start-up never pays
 // for loading the library.
-// Only the program's own folder is looked in, by absolute path. A module is
+// Only the program's own folder is looked in, by absolute path; an entry the
+// process already has (a test linked the module's code) is taken from it. A module is
 // never unloaded; it resolves what it uses of the program from the program.
 namespace OwnModule {
 

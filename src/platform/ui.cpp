@@ -1,5 +1,7 @@
 #include "platform/ui.h"
 
+#include "platform/printing.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -8,9 +10,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPageSetupDialog>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QScreen>
 #include <QStyle>
 #include <algorithm>
@@ -217,14 +216,12 @@ std::optional<QColor> QtUi::chooseColor(QWidget* parent, const QColor& initial,
 
 bool QtUi::pageSetup(QPrinter& printer, QWidget* parent)
 {
-    QPageSetupDialog dialog(&printer, parent);
-    return dialog.exec() == QDialog::Accepted;
+    return Printing::instance().pageSetupDialog(printer, parent);
 }
 
 bool QtUi::printDialog(QPrinter& printer, QWidget* parent)
 {
-    QPrintDialog dialog(&printer, parent);
-    return dialog.exec() == QDialog::Accepted;
+    return Printing::instance().printDialog(printer, parent);
 }
 
 bool QtUi::openUrl(const QUrl& url)

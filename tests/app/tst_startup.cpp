@@ -365,7 +365,8 @@ private slots:
     void programNeedsNoHeavyLibrary_data()
     {
         QTest::addColumn<QString>("library");
-        for (const char* name : {"libGraphicsMagick", "libtesseract", "liblept", "libsane", "libQt6Multimedia"})
+        for (const char* name : {"libGraphicsMagick", "libtesseract", "liblept", "libsane", "libQt6Multimedia",
+                                 "libQt6Pdf", "libQt6PrintSupport"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
 
