@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSlider>
 #include <QTest>
 #include <QWheelEvent>
@@ -25,6 +26,33 @@ namespace ImageOpsTest {
 
 using TestSupport::filled;
 using TestSupport::pattern;
+
+// Every channel random, alpha too unless opaque: the same pixels for the same seed.
+inline QImage noise(int width, int height, quint32 seed, bool opaque = false)
+{
+    QRandomGenerator random(seed);
+    QImage picture(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, random.generate() | (opaque ? 0xff000000u : 0u));
+    return picture;
+}
+
+// Smooth gradients, blocks of other tones and a little grain, as in a photo.
+inline QImage photoLike(int width, int height)
+{
+    QRandomGenerator random(7);
+    QImage picture(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int grain = int(random.bounded(9)) - 4;
+            const bool block = (x / 13 + y / 9) % 3 == 0;
+            picture.setPixel(x, y, qRgb(qBound(0, x * 255 / width + grain, 255),
+                                        qBound(0, (block ? 200 : y * 255 / height) + grain, 255),
+                                        qBound(0, 128 + grain * 3, 255)));
+        }
+    return picture;
+}
 
 // A fresh main window with this picture as its document, at zoom 1.0.
 inline winImageViewer* windowWith(const QImage& picture)

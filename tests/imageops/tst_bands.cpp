@@ -12,17 +12,6 @@ using namespace ImageOpsTest;
 
 namespace {
 
-// Every channel random, alpha too.
-QImage noise(int width, int height, quint32 seed)
-{
-    QRandomGenerator random(seed);
-    QImage picture(width, height, QImage::Format_ARGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            picture.setPixel(x, y, random.generate());
-    return picture;
-}
-
 // Opaque black and white dots: speckles everywhere.
 QImage speckles(int width, int height, quint32 seed)
 {

@@ -13,18 +13,6 @@ using namespace ImageOpsTest;
 
 namespace {
 
-QImage noise(int width, int height, bool withAlpha, quint32 seed)
-{
-    QRandomGenerator random(seed);
-    QImage picture(width, height, QImage::Format_ARGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const quint32 v = random.generate();
-            picture.setPixel(x, y, withAlpha ? v : (v | 0xFF000000u));
-        }
-    return picture;
-}
-
 // Grey levels only (red = green = blue), with or without alpha.
 QImage greyNoise(int width, int height, bool withAlpha, quint32 seed)
 {
@@ -114,22 +102,6 @@ QImage partlyTransparent(int width, int height)
     return picture;
 }
 
-// Smooth gradients, blocks of other tones and a little grain, as in a photo.
-QImage photoLike(int width, int height)
-{
-    QRandomGenerator random(7);
-    QImage picture(width, height, QImage::Format_ARGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const int grain = int(random.bounded(9)) - 4;
-            const bool block = (x / 13 + y / 9) % 3 == 0;
-            picture.setPixel(x, y, qRgb(qBound(0, x * 255 / width + grain, 255),
-                                        qBound(0, (block ? 200 : y * 255 / height) + grain, 255),
-                                        qBound(0, 128 + grain * 3, 255)));
-        }
-    return picture;
-}
-
 QImage library(const QImage& picture)
 {
     return magick(picture, [](Magick::Image& image) { image.despeckle(); });
@@ -188,8 +160,8 @@ private slots:
     {
         QTest::addColumn<QImage>("picture");
         const QList<std::pair<const char*, QImage>> pictures = {
-            {"noise with alpha", noise(41, 37, true, 1)},
-            {"opaque noise", noise(40, 33, false, 2)},
+            {"noise with alpha", noise(41, 37, 1)},
+            {"opaque noise", noise(40, 33, 2, true)},
             {"speckles", speckles(64, 48, 3)},
             {"dots on a page", page(90, 40, 4)},
             {"ramps", ramps(70, 50)},
@@ -205,21 +177,21 @@ private slots:
             {"black", filled(17, 19, qRgb(0, 0, 0))},
             {"transparent black", filled(16, 16, qRgba(0, 0, 0, 0))},
             {"alpha 1", filled(12, 9, qRgba(255, 255, 255, 1))},
-            {"one row", noise(57, 1, true, 7)},
+            {"one row", noise(57, 1, 7)},
             {"one row, opaque", speckles(64, 1, 8)},
-            {"one column", noise(1, 43, true, 9)},
+            {"one column", noise(1, 43, 9)},
             {"one column, opaque", ramps(1, 70)},
-            {"1 x 1", noise(1, 1, true, 10)},
+            {"1 x 1", noise(1, 1, 10)},
             {"1 x 1 white", filled(1, 1, qRgb(255, 255, 255))},
             {"1 x 1 half see-through", filled(1, 1, qRgba(3, 128, 254, 128))},
-            {"2 x 2", noise(2, 2, true, 11)},
-            {"2 x 3", noise(2, 3, false, 12)},
-            {"odd sizes", noise(37, 23, true, 13)},
+            {"2 x 2", noise(2, 2, 11)},
+            {"2 x 3", noise(2, 3, 12, true)},
+            {"odd sizes", noise(37, 23, 13)},
             {"odd sizes, speckled", speckles(31, 67, 14)},
             {"wider than a tile", speckles(700, 9, 15)},
             {"grayscale8", ramps(50, 30).convertToFormat(QImage::Format_Grayscale8)},
-            {"rgb32", noise(30, 30, false, 16).convertToFormat(QImage::Format_RGB32)},
-            {"premultiplied", noise(21, 18, true, 17).convertToFormat(QImage::Format_ARGB32_Premultiplied)},
+            {"rgb32", noise(30, 30, 16, true).convertToFormat(QImage::Format_RGB32)},
+            {"premultiplied", noise(21, 18, 17).convertToFormat(QImage::Format_ARGB32_Premultiplied)},
         };
         for (const auto& [name, picture] : pictures)
             QTest::newRow(name) << picture;
@@ -255,7 +227,7 @@ private slots:
             const int height = 1 + int(random.bounded(i < 20 ? 12 : 70));
             QImage picture;
             switch (i % 4) {
-            case 0: picture = noise(width, height, true, quint32(i)); break;
+            case 0: picture = noise(width, height, quint32(i)); break;
             case 1: picture = speckles(width, height, quint32(i)); break;
             case 2: picture = steps(width, height); break;
             default: picture = partlyTransparent(width, height); break;
@@ -270,7 +242,7 @@ private slots:
         QTest::addColumn<QImage>("picture");
         QTest::addColumn<bool>("opaque");
         QTest::addColumn<bool>("grey");
-        QTest::newRow("opaque colour") << noise(40, 30, false, 31) << true << false;
+        QTest::newRow("opaque colour") << noise(40, 30, 31, true) << true << false;
         QTest::newRow("opaque speckles") << speckles(45, 35, 32) << true << false;
         QTest::newRow("grey, opaque") << greyNoise(33, 27, false, 33) << false << true;
         QTest::newRow("grey, opaque, both") << greyNoise(33, 27, false, 34) << true << true;
@@ -290,7 +262,7 @@ private slots:
         const QString wrong = difference(got, libraryMarked(picture, opaque, grey));
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         // The marks do reach the library: on colours with alpha they change its result.
-        const QImage colours = noise(20, 20, true, 37);
+        const QImage colours = noise(20, 20, 37);
         QVERIFY(!difference(libraryMarked(colours, opaque, grey), library(colours)).isEmpty());
     }
 

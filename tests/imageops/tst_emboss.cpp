@@ -12,16 +12,6 @@ using namespace ImageOpsTest;
 
 namespace {
 
-QImage noise(int width, int height, quint32 seed, bool opaque)
-{
-    QRandomGenerator random(seed);
-    QImage picture(width, height, QImage::Format_ARGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            picture.setPixel(x, y, random.generate() | (opaque ? 0xff000000u : 0u));
-    return picture;
-}
-
 QImage grey(int width, int height, quint32 seed)
 {
     QRandomGenerator random(seed);

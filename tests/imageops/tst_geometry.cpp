@@ -2,7 +2,6 @@
 // parameters from the main window and, for some, a new size to record.
 #include "imageopstest.h"
 
-#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSlider>
 
@@ -23,17 +22,6 @@ QImage greyRamp()
         for (int x = 0; x < 256; ++x)
             picture.setPixel(x, y, qRgb(x, x, x));
     return picture;
-}
-
-// Every channel random, alpha too.
-QImage noise(int width, int height, quint32 seed, QImage::Format format = QImage::Format_ARGB32)
-{
-    QRandomGenerator random(seed);
-    QImage picture(width, height, QImage::Format_ARGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            picture.setPixel(x, y, random.generate());
-    return picture.convertToFormat(format);
 }
 
 } // namespace
@@ -96,7 +84,7 @@ private slots:
             {"one row", noise(57, 1, 3)},
             {"one column", noise(1, 83, 4)},
             {"one pixel", noise(1, 1, 5)},
-            {"opaque RGB32", noise(71, 29, 6, QImage::Format_RGB32)},
+            {"opaque RGB32", noise(71, 29, 6).convertToFormat(QImage::Format_RGB32)},
         };
         const QList<QPair<const char*, double>> turns = {
             {"Rotate90Deg", 90.0}, {"Rotate180Deg", 180.0}, {"Rotate270Deg", 270.0}};

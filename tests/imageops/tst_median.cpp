@@ -14,34 +14,6 @@ namespace {
 
 const QList<double> kRadii = {2.0, 3.0, 4.0, 5.0};
 
-QImage noise(int width, int height, bool withAlpha, quint32 seed)
-{
-    QRandomGenerator random(seed);
-    QImage picture(width, height, QImage::Format_ARGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const quint32 v = random.generate();
-            picture.setPixel(x, y, withAlpha ? v : (v | 0xFF000000u));
-        }
-    return picture;
-}
-
-// Smooth gradients, blocks of other tones and a little grain, as in a photo.
-QImage photoLike(int width, int height)
-{
-    QRandomGenerator random(7);
-    QImage picture(width, height, QImage::Format_ARGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const int grain = int(random.bounded(9)) - 4;
-            const bool block = (x / 13 + y / 9) % 3 == 0;
-            picture.setPixel(x, y, qRgb(qBound(0, x * 255 / width + grain, 255),
-                                        qBound(0, (block ? 200 : y * 255 / height) + grain, 255),
-                                        qBound(0, 128 + grain * 3, 255)));
-        }
-    return picture;
-}
-
 // Sharp edges: a black half, white stripes and a disc across the middle.
 QImage edges(int width, int height)
 {
@@ -105,16 +77,16 @@ private slots:
         QTest::addColumn<QImage>("picture");
         const QList<std::pair<const char*, QImage>> pictures = {
             {"photo", photoLike(83, 61)},
-            {"opaque noise", noise(40, 37, false, 1)},
-            {"noise with alpha", noise(33, 29, true, 2)},
+            {"opaque noise", noise(40, 37, 1, true)},
+            {"noise with alpha", noise(33, 29, 2)},
             {"flat", filled(30, 20, qRgb(90, 120, 200))},
             {"flat see-through", filled(25, 24, qRgba(10, 20, 30, 77))},
             {"edges", edges(64, 48)},
             {"few see-through", fewSeeThrough(45, 40)},
-            {"exactly the largest window", noise(11, 11, true, 3)},
-            {"one window high", noise(50, 11, false, 4)},
-            {"one window wide", noise(11, 50, true, 5)},
-            {"rgb32", noise(30, 30, false, 6).convertToFormat(QImage::Format_RGB32)},
+            {"exactly the largest window", noise(11, 11, 3)},
+            {"one window high", noise(50, 11, 4, true)},
+            {"one window wide", noise(11, 50, 5)},
+            {"rgb32", noise(30, 30, 6, true).convertToFormat(QImage::Format_RGB32)},
         };
         for (const auto& [name, picture] : pictures)
             QTest::newRow(name) << picture;
@@ -148,11 +120,11 @@ private slots:
     {
         QTest::addColumn<QImage>("picture");
         QTest::addColumn<double>("largestFitting"); // 0: none
-        QTest::newRow("1 x 1") << noise(1, 1, true, 8) << 0.0;
-        QTest::newRow("2 x 3") << noise(2, 3, true, 9) << 0.0;
-        QTest::newRow("5 x 1") << noise(5, 1, false, 10) << 0.0;
-        QTest::newRow("5 x 5") << noise(5, 5, true, 11) << 2.0;
-        QTest::newRow("9 x 40") << noise(9, 40, false, 12) << 4.0;
+        QTest::newRow("1 x 1") << noise(1, 1, 8) << 0.0;
+        QTest::newRow("2 x 3") << noise(2, 3, 9) << 0.0;
+        QTest::newRow("5 x 1") << noise(5, 1, 10, true) << 0.0;
+        QTest::newRow("5 x 5") << noise(5, 5, 11) << 2.0;
+        QTest::newRow("9 x 40") << noise(9, 40, 12, true) << 4.0;
         QTest::newRow("null") << QImage() << 0.0;
     }
 
