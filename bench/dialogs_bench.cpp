@@ -30,8 +30,8 @@
 #include "kit/toneeffects.h"
 #include "imageops/kiteffects.h"
 #include "imageops/parameterdialogs.h"
-#include "magick/magickbridge.h"
-#include "magick/magicksetup.h"
+#include "platform/magick/magickbridge.h"
+#include "platform/magick/magicksetup.h"
 
 #include <QAction>
 #include <QCheckBox>

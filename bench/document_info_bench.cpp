@@ -1,7 +1,7 @@
 // Unique-colour count of a 24-megapixel picture: the program's bit set against
 // GraphicsMagick's own colour count on the same pixels.
 #include "document/documentinfo.h"
-#include "magick/magickbridge.h"
+#include "platform/magick/magickbridge.h"
 
 #include <QImage>
 #include <Magick++.h>

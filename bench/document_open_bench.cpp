@@ -8,8 +8,8 @@
 #include "benchapp.h"
 #include "benchsupport.h"
 #include "canvas/customcanvas.h"
-#include "magick/magickbridge.h"
-#include "magick/magicksetup.h"
+#include "platform/magick/magickbridge.h"
+#include "platform/magick/magicksetup.h"
 #include "platform/picturememory.h"
 
 #include <QImage>

@@ -14,8 +14,8 @@
 // "flush" sets the program's whole save against Qt's writer writing through
 // a QSaveFile and GraphicsMagick's file flushed with fdatasync.
 #include "document/picturewriter.h"
-#include "magick/magickbridge.h"
-#include "magick/magicksetup.h"
+#include "platform/magick/magickbridge.h"
+#include "platform/magick/magicksetup.h"
 #include "platform/picturememory.h"
 
 #include <Magick++.h>

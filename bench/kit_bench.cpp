@@ -9,8 +9,8 @@
 // 3x faster than its GraphicsMagick counterpart on 8 cores, and every
 // per-pixel effect within 4x of copying the picture's bytes once.
 #include "kit/kit.h"
-#include "magick/magickbridge.h"
-#include "magick/magicksetup.h"
+#include "platform/magick/magickbridge.h"
+#include "platform/magick/magicksetup.h"
 
 #include <Magick++.h>
 #include <QImage>

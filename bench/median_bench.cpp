@@ -10,10 +10,10 @@
 #include "app/startup.h"
 #include "app/winimageviewer.h"
 #include "app/zelvinocr.h"
-#include "magick/magickroute.h"
+#include "platform/magick/magickroute.h"
 #include "imageops/medianfilter.h"
-#include "magick/magickbridge.h"
-#include "magick/magicksetup.h"
+#include "platform/magick/magickbridge.h"
+#include "platform/magick/magicksetup.h"
 #include "platform/sharedinstance.h"
 
 #include <Magick++.h>

@@ -22,7 +22,7 @@
 #include "document/winpdfview.h"
 #include "imageops/parameterdialogs.h"
 #include "ocr/windowocr.h"
-#include "magick/magicksetup.h"
+#include "platform/magick/magicksetup.h"
 #include "platform/scriptedui.h"
 #include "platform/sharedinstance.h"
 

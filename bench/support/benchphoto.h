@@ -2,8 +2,8 @@
 // The photo-like picture and the image library's copy of it, made once per
 // process, for the benchmarks that set the program against the library.
 #include "benchsupport.h"
-#include "magick/magickbridge.h"
-#include "magick/magicksetup.h"
+#include "platform/magick/magickbridge.h"
+#include "platform/magick/magicksetup.h"
 
 #include <Magick++.h>
 

@@ -1,5 +1,5 @@
 // Image operations done by GraphicsMagick on the full-size picture, in the
-// image library's module (magick/magickcommands.cpp).
+// image library's module (platform/magick/magickcommands.cpp).
 #include "app/winimageviewer.h"
 #include "imageops/despeckle.h"
 #include "imageops/emboss.h"

@@ -4,7 +4,7 @@
 
 // What the program knows of GraphicsMagick's set-up: the limits it gives the
 // library and the words for a picture beyond them. The library itself is set
-// up in its module (magick/magicksetup.h) when it is first loaded.
+// up in its module (platform/magick/magicksetup.h) when it is first loaded.
 namespace MagickSetup {
 
 inline constexpr int kMaxSide = 32767;

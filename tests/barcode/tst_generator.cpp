@@ -6,7 +6,7 @@
 #include "barcode/barcodegeneration.h"
 #include "barcode/barcodewriter.h"
 #include "barcode/symbologies.h"
-#include "magick/magickbridge.h"
+#include "platform/magick/magickbridge.h"
 
 #include <Magick++.h>
 #include <QSet>

@@ -3,7 +3,7 @@
 #include "testsupport.h"
 
 #include "barcode/barcodereader.h"
-#include "magick/magickbridge.h"
+#include "platform/magick/magickbridge.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "dialogcases.h"
 
 #include "app/winimageviewer.h"
-#include "magick/magickroute.h"
-#include "magick/magickeffects.h"
+#include "platform/magick/magickroute.h"
+#include "platform/magick/magickeffects.h"
 
 #include <Magick++.h>
 #include <cmath>

@@ -4,8 +4,8 @@
 #include "modaltest.h"
 
 #include "dialogs/winbitonethreshold.h"
-#include "magick/magickroute.h"
-#include "magick/magickeffects.h"
+#include "platform/magick/magickroute.h"
+#include "platform/magick/magickeffects.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

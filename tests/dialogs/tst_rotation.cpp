@@ -3,9 +3,9 @@
 #include "modaltest.h"
 
 #include "dialogs/winfreerotation.h"
-#include "magick/magickroute.h"
-#include "magick/magickeffects.h"
-#include "magick/magickpreview.h"
+#include "platform/magick/magickroute.h"
+#include "platform/magick/magickeffects.h"
+#include "platform/magick/magickpreview.h"
 
 #include <QLabel>
 #include <QLineEdit>

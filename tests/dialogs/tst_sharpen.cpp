@@ -4,9 +4,9 @@
 #include "modaltest.h"
 
 #include "dialogs/winsharpen.h"
-#include "magick/magickroute.h"
-#include "magick/magickeffects.h"
-#include "magick/magickpreview.h"
+#include "platform/magick/magickroute.h"
+#include "platform/magick/magickeffects.h"
+#include "platform/magick/magickpreview.h"
 
 #include <QSignalSpy>
 #include <Magick++.h>

@@ -4,7 +4,7 @@
 #include "app/winimageviewer.h"
 #include "canvas/customcanvas.h"
 #include "document/picturewriter.h"
-#include "magick/magicksetup.h"
+#include "platform/magick/magicksetup.h"
 
 #include <QAction>
 #include <QDir>

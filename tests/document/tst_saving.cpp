@@ -4,7 +4,7 @@
 #include "app/winimageviewer.h"
 #include "document/picturewriter.h"
 #include "kit/kitparallel.h"
-#include "magick/magickbridge.h"
+#include "platform/magick/magickbridge.h"
 
 #include <QAction>
 #include <QBuffer>

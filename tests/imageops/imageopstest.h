@@ -5,9 +5,9 @@
 #include "app/winimageviewer.h"
 #include "canvas/customcanvas.h"
 #include "imageops/imagecommand.h"
-#include "magick/magickroute.h"
+#include "platform/magick/magickroute.h"
 #include "imageops/parameterdialogs.h"
-#include "magick/magickbridge.h"
+#include "platform/magick/magickbridge.h"
 
 #include <Magick++.h>
 #include <QAction>

@@ -4,7 +4,7 @@
 
 #include "imageops/emboss.h"
 #include "imageops/equalization.h"
-#include "magick/magickbridge.h"
+#include "platform/magick/magickbridge.h"
 
 #include <Magick++.h>
 #include <QRandomGenerator>

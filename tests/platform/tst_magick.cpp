@@ -1,8 +1,8 @@
 #include "testsupport.h"
 
-#include "magick/magickbridge.h"
-#include "magick/magickerrors.h"
-#include "magick/magicksetup.h"
+#include "platform/magick/magickbridge.h"
+#include "platform/magick/magickerrors.h"
+#include "platform/magick/magicksetup.h"
 #include "platform/errorboundary.h"
 #include "platform/errors.h"
 

@@ -1,7 +1,7 @@
 #include "testsupport.h"
 
-#include "magick/magickroute.h"
-#include "magick/magickbridge.h"
+#include "platform/magick/magickroute.h"
+#include "platform/magick/magickbridge.h"
 #include "platform/picturememory.h"
 
 #include <Magick++.h>

@@ -1,8 +1,8 @@
 // Image operations done by GraphicsMagick on the full-size picture.
-#include "magick/magickcommands.h"
+#include "platform/magick/magickcommands.h"
 
-#include "magick/magickeffects.h"
-#include "magick/magickroute.h"
+#include "platform/magick/magickeffects.h"
+#include "platform/magick/magickroute.h"
 #include "platform/errors.h"
 #include "platform/magicksetup.h"
 

@@ -1,6 +1,6 @@
-#include "magick/magickpreview.h"
+#include "platform/magick/magickpreview.h"
 
-#include "magick/magickroute.h"
+#include "platform/magick/magickroute.h"
 
 #include <Magick++.h>
 

@@ -1,7 +1,7 @@
-#include "magick/magickbridge.h"
+#include "platform/magick/magickbridge.h"
 
 #include "kit/kitparallel.h"
-#include "magick/magicksetup.h"
+#include "platform/magick/magicksetup.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
 #include "platform/picturememory.h"

@@ -1,7 +1,7 @@
-#include "magick/magickwriter.h"
+#include "platform/magick/magickwriter.h"
 
 #include "document/picturewriter.h"
-#include "magick/magickbridge.h"
+#include "platform/magick/magickbridge.h"
 #include "platform/logging.h"
 
 #include <Magick++.h>

@@ -1,4 +1,4 @@
-#include "magick/magickmemory.h"
+#include "platform/magick/magickmemory.h"
 
 #include "platform/picturememory.h"
 

@@ -1,6 +1,6 @@
-#include "magick/magickroute.h"
+#include "platform/magick/magickroute.h"
 
-#include "magick/magickbridge.h"
+#include "platform/magick/magickbridge.h"
 #include "platform/picturememory.h"
 
 #include <Magick++.h>

@@ -1,12 +1,12 @@
 // The module's entry: the program's ImageLibrary, done by GraphicsMagick.
-#include "magick/magickattributes.h"
-#include "magick/magickbridge.h"
-#include "magick/magickcommands.h"
-#include "magick/magickeffects.h"
-#include "magick/magickerrors.h"
-#include "magick/magickpreview.h"
-#include "magick/magicksetup.h"
-#include "magick/magickwriter.h"
+#include "platform/magick/magickattributes.h"
+#include "platform/magick/magickbridge.h"
+#include "platform/magick/magickcommands.h"
+#include "platform/magick/magickeffects.h"
+#include "platform/magick/magickerrors.h"
+#include "platform/magick/magickpreview.h"
+#include "platform/magick/magicksetup.h"
+#include "platform/magick/magickwriter.h"
 
 #include <Magick++.h>
 

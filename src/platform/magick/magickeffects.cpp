@@ -1,7 +1,7 @@
 // Effects shared by a command and its dialog's preview.
-#include "magick/magickeffects.h"
+#include "platform/magick/magickeffects.h"
 
-#include "magick/magickroute.h"
+#include "platform/magick/magickroute.h"
 #include "platform/magicksetup.h"
 
 #include <Magick++.h>

@@ -1,6 +1,6 @@
-#include "magick/magicksetup.h"
+#include "platform/magick/magicksetup.h"
 
-#include "magick/magickmemory.h"
+#include "platform/magick/magickmemory.h"
 #include "platform/logging.h"
 #include "platform/tempfolder.h"
 

@@ -1,4 +1,4 @@
-#include "magick/magickerrors.h"
+#include "platform/magick/magickerrors.h"
 
 #include <Magick++.h>
 

@@ -1,6 +1,6 @@
-#include "magick/magickattributes.h"
+#include "platform/magick/magickattributes.h"
 
-#include "magick/magicksetup.h"
+#include "platform/magick/magicksetup.h"
 #include "platform/logging.h"
 
 #include <QFile>
