@@ -18,12 +18,11 @@ namespace Despeckle {
 
 namespace {
 
-// One pass of the library's Hull (magick/gem.c), on the bytes of one row:
+// One pass of a hull, on the bytes of one row:
 // out[i] from the previous pass's value v at i and its neighbours at the
 // offset (r, the row y + dy at x + dx) and, in the second pass of a hull, at
 // minus the offset (s). A value moves one step when the neighbour is at least
-// two steps beyond it (the library: ScaleCharToQuantum(1) and (2) on values
-// that are bytes times 257).
+// two steps beyond it.
 //
 //   first pass,  up:   v + 1 when r >= v + 2
 //   first pass,  down: v - 1 when r <= v - 2
@@ -41,8 +40,9 @@ struct Pass {
 
 constexpr int kPasses = 32;
 
-// DespeckleImage's order: 4 directions, each Hull(X, Y, +1), Hull(-X, -Y, +1),
-// Hull(-X, -Y, -1), Hull(X, Y, -1), each hull its two passes.
+// The library's order: 4 directions, each with the hulls up along the
+// direction, up against it, down against it and down along it, each hull its
+// two passes.
 constexpr std::array<Pass, kPasses> passes()
 {
     constexpr int X[4] = {0, 1, 1, -1};

@@ -1,18 +1,16 @@
 #pragma once
 #include <QImage>
 
-// GraphicsMagick's Despeckle (DespeckleImage, 1.3.40) computed by the program
-// itself: the same pixels as the library gives for a picture of 8-bit
-// channels, without its two 16-bit planes of the whole picture and in a small
-// fraction of its time.
+// The image library's despeckle computed by the program itself: the same
+// pixels as the library gives for a picture of 8-bit channels, without its
+// two 16-bit planes of the whole picture and in a small fraction of its time.
 //
-// The library filters each channel apart with Crimmins' eight-hull speckle
-// filter: on a plane with a zero border one pixel wide, 4 directions, each
-// with four hulls of two passes, 32 passes in all, and each pass moves a
-// value at most one step (its ScaleCharToQuantum(1), 257) towards a
-// neighbour that differs from it by at least two steps. On a picture of
-// 8-bit channels (each quantum a byte times 257) the same passes on the bytes
-// give exactly the same values. The opacity layer is the library's
+// Each channel is filtered apart with Crimmins' eight-hull speckle filter: on
+// a plane with a zero border one pixel wide, 4 directions, each with four
+// hulls of two passes, 32 passes in all, and each pass moves a value at most
+// one step towards a neighbour that differs from it by at least two steps.
+// The library takes its 16-bit steps on bytes times 257, so the same passes
+// on the bytes give exactly its values. Alpha is filtered as the library's
 // opacity, 255 - alpha: the zero border is fully opaque.
 //
 // Here the 32 passes run one after another on a few rows at a time: each
