@@ -1,6 +1,6 @@
-// The program's own Despeckle against GraphicsMagick's despeckle on the same
-// pictures: every byte equal, whatever the cores and however the picture is
-// cut into tiles; and the menu command that uses it.
+// The program's Despeckle against the image library's on the same pictures:
+// every byte equal, whatever the cores and however the picture is cut into
+// tiles; and the menu command that uses it.
 #include "imageopstest.h"
 
 #include "imageops/despeckle.h"
