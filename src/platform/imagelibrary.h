@@ -112,11 +112,9 @@ public:
     virtual QImage negative(const QImage& picture) = 0;
     virtual QImage normalize(const QImage& picture) = 0;
     virtual QImage emboss(const QImage& picture) = 0;
-    virtual QImage despeckle(const QImage& picture) = 0;
     virtual QImage enhance(const QImage& picture) = 0;
     virtual QImage medianFilter(const QImage& picture, double radius) = 0;
     virtual QImage edge(const QImage& picture, double radius) = 0;
-    virtual QImage rotate(const QImage& picture, double degrees) = 0;
     // Turns by degrees on a white background (see previewFreeRotation).
     virtual QImage freeRotation(const QImage& picture, double degrees) = 0;
     virtual QImage border(const QImage& picture, const BorderSettings& settings) = 0;

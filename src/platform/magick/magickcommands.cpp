@@ -92,11 +92,6 @@ QImage emboss(const QImage& picture)
     return throughMagick(picture, [](Magick::Image& image) { image.emboss(0.0, 1.0); });
 }
 
-QImage despeckle(const QImage& picture)
-{
-    return throughMagick(picture, [](Magick::Image& image) { image.despeckle(); });
-}
-
 // The library's enhance weighs each pixel's 5 x 5 neighbours (and gives
 // nothing for a picture smaller than that): the window is the margin.
 QImage enhance(const QImage& picture)
@@ -116,11 +111,6 @@ QImage edge(const QImage& picture, double radius)
 }
 
 // ---- Rotation ----
-
-QImage rotate(const QImage& picture, double degrees)
-{
-    return throughMagick(picture, [degrees](Magick::Image& image) { image.rotate(degrees); });
-}
 
 QImage freeRotation(const QImage& picture, double degrees)
 {

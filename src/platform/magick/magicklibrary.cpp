@@ -66,11 +66,6 @@ public:
         return guarded([&] { return MagickCommands::emboss(picture); });
     }
 
-    QImage despeckle(const QImage& picture) override
-    {
-        return guarded([&] { return MagickCommands::despeckle(picture); });
-    }
-
     QImage enhance(const QImage& picture) override
     {
         return guarded([&] { return MagickCommands::enhance(picture); });
@@ -84,11 +79,6 @@ public:
     QImage edge(const QImage& picture, double radius) override
     {
         return guarded([&] { return MagickCommands::edge(picture, radius); });
-    }
-
-    QImage rotate(const QImage& picture, double degrees) override
-    {
-        return guarded([&] { return MagickCommands::rotate(picture, degrees); });
     }
 
     QImage freeRotation(const QImage& picture, double degrees) override
