@@ -13,18 +13,27 @@
 
 namespace {
 
+// One command whose apply step runs on the worker thread.
+bool backgroundCommand(winImageViewer& w, std::function<QImage(const QImage& picture)> apply,
+                       std::optional<ParameterDialog> dialog = std::nullopt, bool recordSize = false)
+{
+    ImageCommand c;
+    c.background = true;
+    c.dialog = dialog;
+    c.recordSize = recordSize;
+    c.apply = std::move(apply);
+    return runImageCommand(w, c);
+}
+
 using LibraryStep = std::function<QImage(ImageLibrary& library, const QImage& picture)>;
 
 // One command whose apply step is an operation of the library.
 bool magickCommand(winImageViewer& w, LibraryStep step, std::optional<ParameterDialog> dialog = std::nullopt,
                    bool recordSize = false)
 {
-    ImageCommand c;
-    c.background = true;
-    c.dialog = dialog;
-    c.recordSize = recordSize;
-    c.apply = [step = std::move(step)](const QImage& picture) { return step(ImageLibrary::instance(), picture); };
-    return runImageCommand(w, c);
+    return backgroundCommand(
+        w, [step = std::move(step)](const QImage& picture) { return step(ImageLibrary::instance(), picture); },
+        dialog, recordSize);
 }
 
 using DepthStep = std::function<QImage(ImageLibrary& library, const QImage& picture, unsigned* depth)>;
@@ -48,11 +57,8 @@ bool magickDepthCommand(winImageViewer& w, DepthStep step, std::optional<Paramet
 // does the same in a fraction of the time and memory.
 bool quarterTurnCommand(winImageViewer& w, int turns)
 {
-    ImageCommand c;
-    c.background = true;
-    c.recordSize = true;
-    c.apply = [turns](const QImage& picture) { return QuarterTurns::apply(picture, turns); };
-    return runImageCommand(w, c);
+    return backgroundCommand(
+        w, [turns](const QImage& picture) { return QuarterTurns::apply(picture, turns); }, std::nullopt, true);
 }
 
 // The library's median filter, done by the program's own copy of it: the same
@@ -60,14 +66,11 @@ bool quarterTurnCommand(winImageViewer& w, int turns)
 // the library, which refuses it with its own message.
 bool medianCommand(winImageViewer& w, double radius)
 {
-    ImageCommand c;
-    c.background = true;
-    c.apply = [radius](const QImage& picture) {
+    return backgroundCommand(w, [radius](const QImage& picture) {
         if (MedianFilter::fits(picture, radius))
             return MedianFilter::apply(picture, radius);
         return ImageLibrary::instance().medianFilter(picture, radius);
-    };
-    return runImageCommand(w, c);
+    });
 }
 
 } // namespace
@@ -103,24 +106,18 @@ bool winImageViewer::_ImageNormalize_Action()
 // library still refuses a picture smaller than the kernel, in its own words.
 bool winImageViewer::_ImageEmboss_Action()
 {
-    ImageCommand c;
-    c.background = true;
-    c.apply = [](const QImage& picture) {
+    return backgroundCommand(*this, [](const QImage& picture) {
         if (Emboss::fitsKernel(picture, 0.0))
             return Emboss::emboss(picture, 0.0, 1.0);
         return ImageLibrary::instance().emboss(picture);
-    };
-    return runImageCommand(*this, c);
+    });
 }
 
 // The library's despeckle, done by the program's own copy of it: the same
 // pixels, without the library's 16-bit copies of the picture.
 bool winImageViewer::_ImageDespeckle_Action()
 {
-    ImageCommand c;
-    c.background = true;
-    c.apply = [](const QImage& picture) { return Despeckle::apply(picture); };
-    return runImageCommand(*this, c);
+    return backgroundCommand(*this, &Despeckle::apply);
 }
 
 bool winImageViewer::_ImageEnhance_Action()
